@@ -1,0 +1,184 @@
+// A small form model in the manner of a form file: every window is built from
+// a description (tables of controls and menu items) into components that carry
+// the runtime properties (caption, visibility, check mark, text). The logic of
+// a window works only on these components; a view (Qt widgets, or nothing at
+// all in tests) mirrors them on screen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ComponentKind { Bevel, Label, Edit, Button, Panel, Menu, MenuItem, Separator };
+enum class BevelShape { Box, TopLine };
+enum class BevelStyle { Raised, Lowered };
+enum class BorderStyle { Sizeable, Dialog };
+
+struct FontSpec {
+  std::string face;         // empty: the form's font
+  int height = 0;           // character height in pixels; 0: the form's
+  bool bold = false;
+  bool underline = false;
+  std::uint32_t colour = 0; // 0xRRGGBB
+  bool cyrillic = false;    // character set of the font
+};
+
+struct Rect {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// One row of a window's control table.
+struct ControlSpec {
+  const char* name = "";
+  ComponentKind kind = ComponentKind::Label;
+  Rect rect;
+  const char* caption = "";
+  FontSpec font;
+  int tabOrder = -1;           // -1: not a tab stop
+  const char* onClick = "";    // handler name, "" for none
+  const char* parent = "";     // "" for the form itself, else a panel's name
+  BevelShape shape = BevelShape::Box;
+  BevelStyle style = BevelStyle::Raised;
+  int maxLength = 0;           // edits only; 0: unlimited
+  const char* hint = "";
+  bool visible = true;
+  bool isDefault = false;      // the button that Enter presses
+  int modalResult = 0;         // a button that closes a modal form with this result
+  bool linkCursor = false;     // hand-point cursor
+};
+
+// One row of a window's menu table, in menu order. Top-level menus have no parent.
+struct MenuSpec {
+  const char* name = "";
+  const char* parent = "";     // "" for a top-level menu
+  const char* caption = "";    // "-" is a separator line
+  const char* shortcut = "";   // key name, "Ctrl+O"
+  const char* onClick = "";
+};
+
+struct FormSpec {
+  const char* name = "";
+  const char* caption = "";
+  int clientWidth = 0;
+  int clientHeight = 0;
+  FontSpec font;
+  BorderStyle border = BorderStyle::Sizeable;
+  bool centred = true;
+  std::span<const ControlSpec> controls;
+  std::span<const MenuSpec> menu;
+};
+
+class Form;
+
+class Component {
+ public:
+  Component(Form& owner, const ControlSpec& spec);
+  Component(Form& owner, const MenuSpec& spec);
+
+  const std::string& Name() const { return name_; }
+  ComponentKind Kind() const { return kind_; }
+  Form& Owner() const { return owner_; }
+  const ControlSpec* Control() const { return control_; }
+  const MenuSpec* MenuItem() const { return menu_; }
+
+  const std::string& Caption() const { return caption_; }
+  bool Visible() const { return visible_; }
+  bool Checked() const { return checked_; }
+  const std::string& Text() const { return text_; }   // UTF-8
+  int MaxLength() const { return maxLength_; }
+
+  void SetVisible(bool v);
+  void SetChecked(bool v);
+  // Sets the text of an edit, cut to its maximum length in characters.
+  void SetText(std::string_view utf8);
+  // The field's paste as a single-line edit does it: the first line of the
+  // clipboard text replaces the selection (here: is inserted at the end),
+  // within the maximum length.
+  void PasteText(std::string_view clipboard);
+  // The view reports what the user typed; no echo back to the view.
+  void TextEditedByUser(std::string_view utf8);
+
+ private:
+  void Changed();
+
+  Form& owner_;
+  std::string name_;
+  ComponentKind kind_;
+  const ControlSpec* control_ = nullptr;
+  const MenuSpec* menu_ = nullptr;
+  std::string caption_;
+  bool visible_ = true;
+  bool checked_ = false;
+  std::string text_;
+  int maxLength_ = 0;
+};
+
+// What a view of a form is told.
+class FormView {
+ public:
+  virtual ~FormView() = default;
+  virtual void ComponentChanged(Component& c) = 0;
+};
+
+class Form {
+ public:
+  using Handler = std::function<void(Component& sender)>;
+
+  explicit Form(const FormSpec& spec);
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  const FormSpec& Spec() const { return spec_; }
+  const std::string& Caption() const { return caption_; }
+
+  // The component of that name; throws std::out_of_range when there is none.
+  Component& operator[](std::string_view name) const;
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+  // Runs the click handler bound to the component, as a click or its shortcut
+  // key does. An exception that escapes the handler is shown in the
+  // application's exception box and the program goes on.
+  void Click(std::string_view componentName);
+  bool HasHandler(std::string_view handlerName) const;
+
+  // The creation handler, run by the application after the constructor.
+  virtual void FormCreate(Component& sender);
+
+  // Shows the form modally and returns its modal result.
+  int ShowModal();
+  void Close();
+
+  void SetView(FormView* view) { view_ = view; }
+  FormView* View() const { return view_; }
+
+ protected:
+  void Bind(std::string handlerName, Handler handler);
+  // Convenience for member functions: Bind("Button1Click", &TForm1::Button1Click).
+  template <class T>
+  void Bind(std::string handlerName, void (T::*method)(Component&)) {
+    T* self = static_cast<T*>(this);
+    Bind(std::move(handlerName), [self, method](Component& s) { (self->*method)(s); });
+  }
+
+ private:
+  friend class Component;
+  void Notify(Component& c);
+
+  const FormSpec& spec_;
+  std::string caption_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::map<std::string, Component*, std::less<>> byName_;
+  std::map<std::string, Handler, std::less<>> handlers_;
+  FormView* view_ = nullptr;
+};
+
+// Number of characters (code points) of a UTF-8 text.
+std::size_t Utf8Length(std::string_view s);
+// The first `count` characters of a UTF-8 text.
+std::string_view Utf8Prefix(std::string_view s, std::size_t count);

@@ -1,0 +1,61 @@
+// The services that the program's logic asks of the system: message boxes,
+// file dialogs, the file-existence test, shell launches, the clipboard, and
+// showing forms. The program installs the Qt implementation; tests install a
+// scripted one. Plain C++ types only.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class Form;
+
+// A file-open dialog as a non-visual component of a form.
+struct OpenDialog {
+  struct Filter {
+    std::string text;     // what the list shows, "*.htm"
+    std::string pattern;  // what it selects, "*.*htm*"
+  };
+  std::vector<Filter> filters;
+  int filterIndex = 1;       // 1-based, the entry selected when it opens
+  std::string defaultExt;    // appended to a typed name without extension
+  std::string fileName;      // preset name; the chosen full path after a confirm
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // A message box with a warning icon and one OK button, owned by no window.
+  virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+  // The application's exception box: error icon, captioned with the
+  // application's title.
+  virtual void ShowException(const std::string& message) = 0;
+
+  // Runs the dialog modally. On confirm, dialog.fileName holds the full path
+  // chosen (which need not exist) and the result is true.
+  virtual bool Execute(OpenDialog& dialog) = 0;
+
+  // True when a file (or folder) of exactly this path exists; no wildcards.
+  virtual bool FileExists(const std::string& path);
+
+  // Opens the target with its default handler ("xdg-open target").
+  virtual void ShellOpen(const Form* owner, const std::string& target) = 0;
+  // Starts the named program with the target as its one argument.
+  virtual void StartProgram(const Form* owner, const std::string& program,
+                            const std::string& argument) = 0;
+
+  // The clipboard's text, UTF-8; empty when it holds none.
+  virtual std::string ClipboardText() = 0;
+
+  virtual int ShowModal(Form& form) = 0;
+  virtual void CloseForm(Form& form) = 0;
+};
+
+// The platform in use. Install() takes no ownership.
+Platform& CurrentPlatform();
+void InstallPlatform(Platform* p);
+
+// The application's title, the caption of its own message boxes.
+const std::string& ApplicationTitle();
+void SetApplicationTitle(std::string title);
