@@ -1,16 +1,19 @@
-// Reading and writing files as bytes.
+// Reading and writing files as bytes, in large blocks on plain descriptors.
 //
 // LineReader reads lines the way a text-mode stream with a fixed line buffer
-// does on Windows: each read yields at most `limit` bytes, stopping after a
-// line end; a longer line arrives as several reads. With CR LF translation on
+// does on Windows: each read yields at most `limit` characters, stopping after
+// a line end; a longer line arrives as several reads. With CR LF translation
 // (sources the user brings), a CR LF pair reads as one '\n'; a lone CR and
 // every other byte, Ctrl+Z and NUL included, are ordinary bytes. Files the
-// program wrote itself are read without translation, which gives back exactly
-// what was written, as the text-mode round trip does there.
+// program wrote itself are read raw: we write them with bare LF, so reading
+// them back raw gives exactly what was written, as the text-mode round trip
+// does on Windows.
 //
-// ByteWriter is a buffered writer on a file descriptor that remembers the
-// first error.
+// ByteWriter is a buffered writer on a descriptor. It remembers the first
+// error and writes nothing more after it.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,14 +22,31 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/file_warning.h"
+
 enum class LineEnds { Translate, Raw };
 
-// The reason of a failed file operation: the path and errno.
+// A failed file operation: what was attempted, on which path, and errno.
 struct FileError {
+  FileAction action = FileAction::Open;
   std::string path;
   int code = 0;
   std::string Reason() const;  // the system's text for the code
+  bool operator==(const FileError&) const = default;
 };
+
+// Device and inode of an open descriptor, to recognise one file under two names.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool valid = false;
+  static FileIdentity Of(int fd);
+  bool SameAs(const FileIdentity& o) const {
+    return valid && o.valid && device == o.device && inode == o.inode;
+  }
+};
+
+inline constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 class LineReader {
  public:
@@ -37,24 +57,24 @@ class LineReader {
 
   // Opens for reading; returns the error when the file cannot be opened.
   std::optional<FileError> Open(const std::string& path, LineEnds mode);
-  // Adopts an open descriptor (takes ownership).
-  void Adopt(int fd, LineEnds mode);
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }
+  // From now on the file reads as empty (nothing more is read from it).
+  void TreatAsEmpty() { eof_ = true; pos_ = end_ = 0; }
 
-  // Reads the next line of at most `limit` bytes into `line` (which is
-  // replaced). Returns false at the end of the file with nothing read, or on
-  // a read error (see Error()).
-  bool ReadLine(std::string& line, std::size_t limit);
-  // As above but returns a view into the reader's buffer, valid until the next
-  // call. Faster for large files.
-  bool ReadLineView(std::string_view& line, std::size_t limit, std::string& scratch);
+  // The next line of at most `limit` characters (limit >= 1), as a view into
+  // the reader's buffer that stays valid until the next call. A line that
+  // ends in '\n' keeps it. Returns false at the end of the file or on a read
+  // error (see Error()).
+  bool ReadLine(std::string_view& line, std::size_t limit);
 
-  std::optional<FileError> Error() const { return error_; }
+  // Bytes taken from the file so far.
+  std::uint64_t BytesRead() const { return bytesRead_; }
+  const std::optional<FileError>& Error() const { return error_; }
   void Close();
 
  private:
-  bool Fill();  // reads more bytes; false at end or error
+  bool Fill(std::size_t want);  // makes `want` bytes available unless at end
 
   int fd_ = -1;
   std::string path_;
@@ -62,6 +82,7 @@ class LineReader {
   std::vector<char> buf_;
   std::size_t pos_ = 0, end_ = 0;
   bool eof_ = false;
+  std::uint64_t bytesRead_ = 0;
   std::optional<FileError> error_;
 };
 
@@ -73,24 +94,41 @@ class ByteWriter {
   ByteWriter(const ByteWriter&) = delete;
   ByteWriter& operator=(const ByteWriter&) = delete;
 
+  // Opens for writing: Truncate creates or empties the file, Append creates
+  // it or writes at its end.
   std::optional<FileError> Open(const std::string& path, Mode mode = Mode::Truncate);
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }
+  bool Failed() const { return error_.has_value(); }
 
-  void Write(std::string_view bytes);
-  void Write(char c) { if (pos_ == buf_.size()) Flush(); buf_[pos_++] = c; }
+  void Write(std::string_view bytes) {
+    if (bytes.size() <= buf_.size() - pos_) {
+      if (!bytes.empty()) std::char_traits<char>::copy(buf_.data() + pos_, bytes.data(), bytes.size());
+      pos_ += bytes.size();
+    } else {
+      WriteSlow(bytes);
+    }
+  }
+  void Write(char c) { Write(std::string_view(&c, 1)); }
+  // Room for n contiguous bytes (n <= kBlockSize) in the buffer; the caller
+  // fills some of them and then calls Commit with the count.
+  char* Reserve(std::size_t n) {
+    if (buf_.size() - pos_ < n) Flush();
+    return buf_.data() + pos_;
+  }
+  void Commit(std::size_t n) { pos_ += n; }
+
+  void Flush();
   // Flushes and closes; returns the first error of any write or of the close.
   std::optional<FileError> Close();
-  std::optional<FileError> Error() const { return error_; }
-  void Flush();
+  const std::optional<FileError>& Error() const { return error_; }
 
  private:
+  void WriteSlow(std::string_view bytes);
+
   int fd_ = -1;
   std::string path_;
   std::vector<char> buf_;
   std::size_t pos_ = 0;
   std::optional<FileError> error_;
 };
-
-// Reads a whole small file; nullopt when it cannot be read.
-std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit);

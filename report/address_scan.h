@@ -1,0 +1,48 @@
+// Finding host names after "http:" and "HTTP:" in one line read back from the
+// staging file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+// The 30 bytes that end a host: the space and every ASCII punctuation
+// character except '-', '.' and '_'. Every other byte continues a host.
+inline constexpr std::array<bool, 256> kHostDelimiter = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view(" !\"#$%&'()*+,/:;<=>?@[\\]^`{|}~")) t[c] = true;
+  return t;
+}();
+
+// Yields each host of the line b[0..n) as yield(start, end), end excluded, in
+// order. A host starts seven bytes after the 'h' of "http:" or "HTTP:" (the
+// colon and the two bytes after it are skipped whatever they are); its first
+// byte is taken without a test and it runs up to the next delimiter, where the
+// search goes on one byte further. With no delimiter left in the line the
+// host ends at the line's end; a start at or past the end gives no host.
+template <class Yield>
+void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield) {
+  if (n < 6) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(b);
+  const std::size_t lastColon = n - 2;  // the colon of a match at i = n - 6
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t from = i + 4;
+    if (from > lastColon) return;
+    const void* hit = std::memchr(p + from, ':', lastColon - from + 1);
+    if (hit == nullptr) return;
+    const std::size_t k = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - p) - 4;
+    if (std::memcmp(p + k, "http", 4) != 0 && std::memcmp(p + k, "HTTP", 4) != 0) {
+      i = k + 1;
+      continue;
+    }
+    const std::size_t start = k + 7;
+    if (start >= n) return;
+    std::size_t j = start + 1;
+    while (j < n && !kHostDelimiter[p[j]]) ++j;
+    yield(start, j);
+    if (j >= n) return;
+    i = j + 1;
+  }
+}

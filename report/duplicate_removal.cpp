@@ -1,0 +1,113 @@
+#include "report/duplicate_removal.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "report/report_writer.h"
+#include "settings/settings.h"
+
+namespace {
+
+// Stable storage for the bytes of the names seen.
+class NameArena {
+ public:
+  std::string_view Store(std::string_view s) {
+    if (blocks_.empty() || kBlock - used_ < s.size()) {
+      blocks_.push_back(std::make_unique<char[]>(kBlock));
+      used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, s.data(), s.size());
+    used_ += s.size();
+    return {at, s.size()};
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;
+};
+
+// The names that reading the distinct-name list from its start would give:
+// the complete pieces (each ends in '\n' or has kNameReadLimit bytes), and
+// the bytes after the last of them, which a read at the end gives as one more
+// name when there are any.
+class DistinctNames {
+ public:
+  DistinctNames() { complete_.reserve(1 << 16); }
+
+  bool Contains(std::string_view name) const {
+    return complete_.contains(name) || (!tail_.empty() && name == tail_);
+  }
+
+  // The name was appended to the list.
+  void Append(std::string_view name) {
+    if (tail_.empty()) {
+      tail_.assign(CutPieces(name));
+    } else {
+      tail_.append(name);
+      const std::string rest(CutPieces(tail_));
+      tail_ = rest;
+    }
+  }
+
+ private:
+  std::string_view CutPieces(std::string_view bytes) {
+    for (;;) {
+      const std::size_t window = std::min(bytes.size(), kNameReadLimit);
+      std::size_t piece;
+      if (const void* nl = std::memchr(bytes.data(), '\n', window)) {
+        piece = static_cast<std::size_t>(static_cast<const char*>(nl) - bytes.data()) + 1;
+      } else if (bytes.size() >= kNameReadLimit) {
+        piece = kNameReadLimit;
+      } else {
+        return bytes;
+      }
+      const std::string_view p = bytes.substr(0, piece);
+      if (!complete_.contains(p)) complete_.insert(arena_.Store(p));
+      bytes.remove_prefix(piece);
+    }
+  }
+
+  NameArena arena_;
+  std::unordered_set<std::string_view> complete_;
+  std::string tail_;
+};
+
+}  // namespace
+
+std::optional<FileError> RemoveRepeatedNames() {
+  LineReader names;
+  ByteWriter report, distinct;
+  if (auto e = names.Open(DataPath("outdata.txt"), LineEnds::Raw)) return e;
+  if (auto e = report.Open(DataPath("oud.html"))) return e;
+  if (auto e = distinct.Open(DataPath("ou.txt"))) return e;
+
+  WriteReportHeader(report);
+  const ReportRowWriter rows(Layout::DataFile, Settings.engineHost);
+  DistinctNames seen;
+  std::string_view line;
+  while (names.ReadLine(line, kNameReadLimit)) {
+    // A name is compared and written as a C string: up to its first NUL.
+    if (const void* nul = std::memchr(line.data(), '\0', line.size()))
+      line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()));
+    if (seen.Contains(line)) continue;
+    distinct.Write(line);
+    seen.Append(line);
+    rows.WriteRow(report, line);
+    if (report.Failed() || distinct.Failed()) break;
+  }
+  std::optional<FileError> failure = names.Error();
+  const auto keepFirst = [&failure](std::optional<FileError> e) {
+    if (!failure) failure = std::move(e);
+  };
+  names.Close();
+  keepFirst(distinct.Close());
+  if (!failure) WriteReportTrailer(report);
+  keepFirst(report.Close());
+  return failure;
+}

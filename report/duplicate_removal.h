@@ -1,0 +1,30 @@
+// Removing repeated names: "oud.html" (a report in the data-file layout) and
+// "ou.txt" (the distinct-name list) from the name list "outdata.txt", all in
+// the data directory.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "report/file_io.h"
+
+// Names are read from the name list at most this many characters at a time;
+// the rest of a longer line is a name of its own.
+inline constexpr std::size_t kNameReadLimit = 99;
+
+// Writes every name of the name list once, in the order of first occurrence,
+// to "ou.txt", and one report row for it to "oud.html", between the report
+// header and trailer. A name is what one read gives, line end included, up to
+// a NUL byte if it holds one; two names are the same when their bytes are.
+//
+// The result is the same as looking each name up in "ou.txt" itself, read
+// back in reads of kNameReadLimit characters (which is why the lookup keeps
+// the pieces that reading "ou.txt" would give rather than the names as
+// appended), but in linear expected time; memory grows with the number of
+// distinct names.
+//
+// An empty name list gives a report with no rows and an empty "ou.txt".
+// Opens "outdata.txt" (read), "oud.html" and "ou.txt" (write) in this order;
+// on the first file that cannot be opened, read, written or closed it stops,
+// closes what it opened and returns the error.
+std::optional<FileError> RemoveRepeatedNames();

@@ -1,0 +1,108 @@
+#include "report/extraction.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "report/address_scan.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr std::size_t kLeadingMargin = 11;
+
+struct StagingWidths {
+  std::size_t trailingMargin;
+  std::size_t separatorSpaces;
+};
+
+StagingWidths WidthsOf(Layout layout) {
+  return layout == Layout::DataFile ? StagingWidths{15, 6} : StagingWidths{23, 19};
+}
+
+// Writes the staged line for one source line and its separator line, then
+// scans the staged line as reading "o.txt" back delivers it: in reads of at
+// most kLineReadLimit bytes. The staged bytes are scanned where they lie in
+// the staging buffer, which is what reading them back would give: the
+// staged text holds no '\n' and no NUL, so the read-back splits a staged
+// line exactly at multiples of kLineReadLimit, and the separator line (all
+// spaces) never holds a host.
+void StageAndScan(std::string_view line, const StagingWidths& w, ByteWriter& staging,
+                  HostSink& sink) {
+  std::size_t textLength = line.size();
+  bool newlineToSpace = false;
+  if (const void* nul = std::memchr(line.data(), '\0', line.size())) {
+    textLength = static_cast<std::size_t>(static_cast<const char*>(nul) - line.data());
+  } else if (!line.empty() && line.back() == '\n') {
+    newlineToSpace = true;
+  }
+  const std::size_t stagedLength = kLeadingMargin + textLength + w.trailingMargin + 1;
+  const std::size_t total = stagedLength + w.separatorSpaces + 1;
+
+  char* out = staging.Reserve(total);
+  std::memset(out, ' ', kLeadingMargin);
+  std::memcpy(out + kLeadingMargin, line.data(), textLength);
+  if (newlineToSpace) out[kLeadingMargin + textLength - 1] = ' ';
+  std::memset(out + kLeadingMargin + textLength, ' ', w.trailingMargin);
+  out[stagedLength - 1] = '\n';
+  std::memset(out + stagedLength, ' ', w.separatorSpaces);
+  out[total - 1] = '\n';
+
+  for (std::size_t offset = 0; offset < stagedLength; offset += kLineReadLimit) {
+    const char* piece = out + offset;
+    const std::size_t n = std::min(kLineReadLimit, stagedLength - offset);
+    ScanLineForAddresses(piece, n, [&](std::size_t start, std::size_t end) {
+      sink(std::string_view(piece + start, end - start));
+    });
+  }
+  staging.Commit(total);
+}
+
+}  // namespace
+
+std::optional<FileError> RunExtraction(Layout layout, const std::string& sourcePath,
+                                       const RunProgress& progress) {
+  AddressCount = 0;
+  const std::string namesPath = DataPath("outdata.txt");
+  const std::string stagingPath = DataPath("o.txt");
+  const std::string reportPath = DataPath("out.html");
+
+  // Whatever opened is closed by the destructors on an early return.
+  ByteWriter names, staging, report;
+  LineReader source, stagingBack;
+  if (auto e = names.Open(namesPath)) return e;
+  if (auto e = staging.Open(stagingPath)) return e;
+  if (auto e = report.Open(reportPath)) return e;
+  if (auto e = source.Open(sourcePath, LineEnds::Translate)) return e;
+  if (auto e = stagingBack.Open(stagingPath, LineEnds::Raw)) return e;
+
+  const FileIdentity sourceId = FileIdentity::Of(source.Descriptor());
+  for (const ByteWriter* output : {&names, &staging, &report}) {
+    if (sourceId.SameAs(FileIdentity::Of(output->Descriptor()))) source.TreatAsEmpty();
+  }
+
+  WriteReportHeader(report);
+  HostSink sink(report, names, layout, Settings.engineHost);
+  const StagingWidths widths = WidthsOf(layout);
+  std::uint64_t reported = 0;
+  std::string_view line;
+  while (source.ReadLine(line, kLineReadLimit)) {
+    StageAndScan(line, widths, staging, sink);
+    if (staging.Failed() || report.Failed() || names.Failed()) break;
+    if (progress && source.BytesRead() != reported) {
+      reported = source.BytesRead();
+      progress(reported);
+    }
+  }
+  std::optional<FileError> failure = source.Error();
+  const auto keepFirst = [&failure](std::optional<FileError> e) {
+    if (!failure) failure = std::move(e);
+  };
+  keepFirst(staging.Close());
+  source.Close();
+  if (!failure) WriteReportTrailer(report);
+  keepFirst(names.Close());
+  keepFirst(report.Close());
+  stagingBack.Close();
+  return failure;
+}
