@@ -12,7 +12,7 @@ class TForm1 : public Form {
   TForm1();
   ~TForm1() override;
 
-  void FormCreate(Component& sender) override;
+  void FormCreate(Form& sender) override;
 
   // Interface language.
   void ApplyRussianInterface();

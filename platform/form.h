@@ -92,6 +92,7 @@ class Component {
   const std::string& Text() const { return text_; }   // UTF-8
   int MaxLength() const { return maxLength_; }
 
+  void SetCaption(std::string_view utf8);
   void SetVisible(bool v);
   void SetChecked(bool v);
   // Sets the text of an edit, cut to its maximum length in characters.
@@ -148,7 +149,11 @@ class Form {
   bool HasHandler(std::string_view handlerName) const;
 
   // The creation handler, run by the application after the constructor.
-  virtual void FormCreate(Component& sender);
+  virtual void FormCreate(Form& sender);
+
+  // The visible menu item that carries this shortcut key ("Ctrl+O"): the one
+  // whose top-level menu is shown; null when there is none.
+  Component* ShortcutTarget(std::string_view key) const;
 
   // Shows the form modally and returns its modal result.
   int ShowModal();

@@ -48,6 +48,9 @@ class Platform {
   // The clipboard's text, UTF-8; empty when it holds none.
   virtual std::string ClipboardText() = 0;
 
+  // Called once a form's constructor has finished, before its creation
+  // handler: the place to build the form's window.
+  virtual void FormConstructed(Form& form) { (void)form; }
   virtual int ShowModal(Form& form) = 0;
   virtual void CloseForm(Form& form) = 0;
 };
@@ -59,3 +62,13 @@ void InstallPlatform(Platform* p);
 // The application's title, the caption of its own message boxes.
 const std::string& ApplicationTitle();
 void SetApplicationTitle(std::string title);
+
+// Creates a form the way the application framework does: the constructor,
+// then the platform's window for it, then the creation handler.
+template <class T>
+T* CreateForm(T*& into) {
+  into = new T();
+  CurrentPlatform().FormConstructed(*into);
+  into->FormCreate(*into);
+  return into;
+}

@@ -64,8 +64,8 @@ std::optional<std::int32_t> ParseSettingInt(std::string_view text);
 // (LF or CR LF) removed; nullopt when it cannot be read.
 std::optional<std::string> ReadSettingLine(const std::string& path);
 
-// Writes content to the file (created or emptied). On failure returns the
-// system's reason and leaves the caller to tell the user.
-std::optional<std::string> WriteSettingFile(const std::string& path, std::string_view content);
+// Writes content to the file (created or emptied). Returns 0 or the errno of
+// the failure, and leaves the caller to tell the user.
+int WriteSettingFile(const std::string& path, std::string_view content);
 // Writes the file and warns (message box naming file and reason) on failure.
 void StoreSetting(const std::string& path, std::string_view content);

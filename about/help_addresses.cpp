@@ -1,0 +1,45 @@
+#include "about/help_addresses.h"
+
+#include <sys/stat.h>
+
+#include "settings/settings.h"
+
+namespace {
+
+// The installed page, or the one in the source tree when the program runs
+// from its build folder.
+std::string InstalledPage(const char* name) {
+  struct stat st;
+  for (std::string dir : {std::string(BRINDLEMARK_DOCDIR), std::string(BRINDLEMARK_SOURCE_DOCS)}) {
+    std::string path = dir + "/" + name;
+    if (::stat(path.c_str(), &st) == 0) return FileAddress(path);
+  }
+  return FileAddress(std::string(BRINDLEMARK_DOCDIR) + "/" + name);
+}
+
+std::string Configured(const std::string& value, const char* page) {
+  return value.empty() ? InstalledPage(page) : value;
+}
+
+}  // namespace
+
+std::string FileAddress(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string HelpPageEnglish() { return Configured(Settings.helpPageEnglish, "help-en.html"); }
+std::string HelpPageRussian() { return Configured(Settings.helpPageRussian, "help-ru.html"); }
+std::string MakerSite() { return Configured(Settings.makerSite, "index.html"); }

@@ -1,0 +1,13 @@
+// The addresses of the help pages and of the program's home page: those of
+// the settings file, or else the pages installed with the program.
+#pragma once
+
+#include <string>
+
+std::string HelpPageEnglish();
+std::string HelpPageRussian();
+std::string MakerSite();
+
+// "file://" and the path, with the bytes that an address cannot hold
+// percent-encoded.
+std::string FileAddress(const std::string& path);

@@ -1,0 +1,77 @@
+#include "about/unit2.h"
+
+#include "about/help_addresses.h"
+#include "app/unit1.h"
+#include "lookup/launch.h"
+
+TAboutBox* AboutBox = nullptr;
+TAboutBox1* AboutBox1 = nullptr;
+
+namespace {
+
+using K = ComponentKind;
+
+const FontSpec kDialogFont{.face = "MS Sans Serif", .height = 11};
+
+// The label fonts: Arial of the given height, with the box's character set.
+constexpr FontSpec Arial(int height, bool cyrillic) {
+  return FontSpec{.face = "Arial", .height = height, .cyrillic = cyrillic};
+}
+constexpr FontSpec Link(int height, bool cyrillic) {
+  return FontSpec{.face = "Arial", .height = height, .underline = true, .colour = 0x0000FF, .cyrillic = cyrillic};
+}
+
+const char* kNotice = "(c) 2026 Brindlemark developers";
+const char* kNotice2 = "All rights reserved";
+
+// The two boxes differ only in caption, character set and two label sizes.
+#define ABOUT_CONTROLS(cyr, versionW, versionH, versionFont, linkW, linkH, linkFont)                            \
+  {                                                                                                           \
+    {.name = "Panel1", .kind = K::Panel, .rect = {8, 8, 281, 161}},                                           \
+    {.name = "ProductName", .kind = K::Label, .rect = {64, 16, 109, 15}, .caption = "Brindlemark",            \
+     .font = Arial(12, cyr), .parent = "Panel1"},                                                             \
+    {.name = "Version", .kind = K::Label, .rect = {184, 16, versionW, versionH}, .caption = "v 1.0",          \
+     .font = Arial(versionFont, cyr), .parent = "Panel1"},                                                    \
+    {.name = "Copyright", .kind = K::Label, .rect = {48, 40, 171, 15}, .caption = kNotice,                    \
+     .font = Arial(12, cyr), .parent = "Panel1"},                                                             \
+    {.name = "Label1", .kind = K::Label, .rect = {91, 64, 98, 15}, .caption = kNotice2,                       \
+     .font = Arial(12, cyr), .parent = "Panel1"},                                                             \
+    {.name = "Label2", .kind = K::Label, .rect = {67, 88, linkW, linkH}, .font = Link(linkFont, cyr),         \
+     .onClick = "Label2Click", .parent = "Panel1", .linkCursor = true},                                       \
+    {.name = "Bevel1", .kind = K::Bevel, .rect = {48, 122, 193, 9}, .parent = "Panel1",                       \
+     .shape = BevelShape::TopLine, .style = BevelStyle::Lowered},                                             \
+    {.name = "Label3", .kind = K::Label, .rect = {112, 136, 54, 15}, .caption = "FreeWare",                   \
+     .font = Arial(12, cyr), .parent = "Panel1"},                                                             \
+    {.name = "OKButton", .kind = K::Button, .rect = {111, 180, 75, 25}, .caption = "OK", .tabOrder = 0,       \
+     .isDefault = true, .modalResult = 1},                                                                    \
+  }
+
+const ControlSpec kAboutBoxControls[] = ABOUT_CONTROLS(false, 25, 15, 12, 134, 15, 12);
+const ControlSpec kAboutBox1Controls[] = ABOUT_CONTROLS(true, 27, 16, 13, 143, 16, 13);
+
+const FormSpec kAboutBoxSpec{.name = "AboutBox", .caption = "О программе", .clientWidth = 298,
+                             .clientHeight = 213, .font = kDialogFont, .border = BorderStyle::Dialog,
+                             .controls = kAboutBoxControls};
+const FormSpec kAboutBox1Spec{.name = "AboutBox1", .caption = "About", .clientWidth = 298,
+                              .clientHeight = 213, .font = kDialogFont, .border = BorderStyle::Dialog,
+                              .controls = kAboutBox1Controls};
+
+}  // namespace
+
+TAboutBox::TAboutBox() : TAboutBox(kAboutBoxSpec) {}
+
+TAboutBox::TAboutBox(const FormSpec& spec) : Form(spec) {
+  Bind("Label2Click", &TAboutBox::Label2Click);
+  (*this)["Label2"].SetCaption(MakerSite());
+}
+
+TAboutBox1::TAboutBox1() : TAboutBox(kAboutBox1Spec) {}
+
+void TAboutBox::Label2Click(Component&) { OpenWithShell(this, MakerSite()); }
+
+// --- the main window's help commands ---------------------------------------
+
+void TForm1::HelponWEB1Click(Component&) { OpenWithShell(this, HelpPageEnglish()); }
+void TForm1::Web1Click(Component&) { OpenWithShell(this, HelpPageRussian()); }
+void TForm1::About1Click(Component&) { AboutBox1->ShowModal(); }
+void TForm1::N6Click(Component&) { AboutBox->ShowModal(); }

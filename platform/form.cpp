@@ -1,0 +1,130 @@
+#include "platform/form.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "platform/platform.h"
+
+std::size_t Utf8Length(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string_view Utf8Prefix(std::string_view s, std::size_t count) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (seen == count) return s.substr(0, i);
+      ++seen;
+    }
+  }
+  return s;
+}
+
+Component::Component(Form& owner, const ControlSpec& spec)
+    : owner_(owner), name_(spec.name), kind_(spec.kind), control_(&spec),
+      caption_(spec.caption), visible_(spec.visible), maxLength_(spec.maxLength) {
+  if (kind_ == ComponentKind::Edit) text_ = spec.caption;
+}
+
+Component::Component(Form& owner, const MenuSpec& spec)
+    : owner_(owner), name_(spec.name),
+      kind_(std::string_view(spec.caption) == "-" ? ComponentKind::Separator
+                                                  : ComponentKind::MenuItem),
+      menu_(&spec), caption_(spec.caption) {}
+
+void Component::Changed() { owner_.Notify(*this); }
+
+void Component::SetCaption(std::string_view utf8) {
+  caption_ = utf8;
+  Changed();
+}
+
+void Component::SetVisible(bool v) {
+  visible_ = v;
+  Changed();
+}
+
+void Component::SetChecked(bool v) {
+  checked_ = v;
+  Changed();
+}
+
+void Component::SetText(std::string_view utf8) {
+  text_ = maxLength_ > 0 ? Utf8Prefix(utf8, static_cast<std::size_t>(maxLength_)) : utf8;
+  Changed();
+}
+
+void Component::PasteText(std::string_view clipboard) {
+  std::string_view line = clipboard.substr(0, clipboard.find_first_of("\r\n"));
+  std::string joined = text_;
+  if (maxLength_ > 0) {
+    std::size_t room = static_cast<std::size_t>(maxLength_) - std::min<std::size_t>(Utf8Length(joined), maxLength_);
+    line = Utf8Prefix(line, room);
+  }
+  joined += line;
+  text_ = std::move(joined);
+  Changed();
+}
+
+void Component::TextEditedByUser(std::string_view utf8) { text_ = utf8; }
+
+Form::Form(const FormSpec& spec) : spec_(spec), caption_(spec.caption) {
+  for (const ControlSpec& c : spec.controls) components_.push_back(std::make_unique<Component>(*this, c));
+  for (const MenuSpec& m : spec.menu) components_.push_back(std::make_unique<Component>(*this, m));
+  for (auto& c : components_) byName_.emplace(c->Name(), c.get());
+}
+
+Form::~Form() = default;
+
+Component& Form::operator[](std::string_view name) const {
+  auto it = byName_.find(name);
+  if (it == byName_.end()) throw std::out_of_range("no component " + std::string(name));
+  return *it->second;
+}
+
+void Form::Bind(std::string handlerName, Handler handler) {
+  handlers_[std::move(handlerName)] = std::move(handler);
+}
+
+bool Form::HasHandler(std::string_view handlerName) const {
+  return handlers_.find(handlerName) != handlers_.end();
+}
+
+void Form::Click(std::string_view componentName) {
+  try {
+    Component& c = (*this)[componentName];
+    const char* handler = c.Control() ? c.Control()->onClick : c.MenuItem()->onClick;
+    auto it = handlers_.find(std::string_view(handler));
+    if (it != handlers_.end()) it->second(c);
+  } catch (const std::exception& e) {
+    CurrentPlatform().ShowException(e.what());
+  }
+}
+
+void Form::FormCreate(Form&) {}
+
+Component* Form::ShortcutTarget(std::string_view key) const {
+  for (const auto& c : components_) {
+    const MenuSpec* m = c->MenuItem();
+    if (!m || key != m->shortcut) continue;
+    // Climb to the top-level menu; every menu on the way must be shown.
+    const Component* at = c.get();
+    bool shown = at->Visible();
+    while (shown && *at->MenuItem()->parent) {
+      at = &(*this)[at->MenuItem()->parent];
+      shown = at->Visible();
+    }
+    if (shown) return c.get();
+  }
+  return nullptr;
+}
+
+int Form::ShowModal() { return CurrentPlatform().ShowModal(*this); }
+
+void Form::Close() { CurrentPlatform().CloseForm(*this); }
+
+void Form::Notify(Component& c) {
+  if (view_) view_->ComponentChanged(c);
+}

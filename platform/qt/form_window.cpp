@@ -1,0 +1,271 @@
+#include "platform/qt/form_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A label that runs its click handler.
+class ClickableLabel : public QLabel {
+ public:
+  ClickableLabel(QWidget* parent, Form& form, std::string name)
+      : QLabel(parent), form_(form), name_(std::move(name)) {}
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) form_.Click(name_);
+  }
+
+ private:
+  Form& form_;
+  std::string name_;
+};
+
+}  // namespace
+
+void InstallFontSubstitutes() {
+  for (const char* face : {"MS Sans Serif", "Arial"})
+    QFont::insertSubstitutions(QString::fromLatin1(face), {"Liberation Sans", "Arimo", "DejaVu Sans"});
+}
+
+QFont MakeFont(const FontSpec& spec, const FontSpec& formFont) {
+  const FontSpec& base = spec.face.empty() ? formFont : spec;
+  QFont font(QString::fromStdString(base.face));
+  font.setPixelSize(base.height > 0 ? base.height : formFont.height);
+  font.setBold(spec.bold);
+  font.setUnderline(spec.underline);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
+
+FormWindow::FormWindow(Form& form) : form_(form) {
+  const FormSpec& spec = form.Spec();
+  if (!spec.menu.empty()) {
+    auto* main = new QMainWindow;
+    client_ = new QWidget(main);
+    main->setCentralWidget(client_);
+    BuildMenu(main);
+    main->resize(spec.clientWidth, spec.clientHeight + main->menuBar()->sizeHint().height());
+    window_ = main;
+  } else {
+    auto* dialog = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                            Qt::WindowSystemMenuHint);
+    dialog->setModal(true);
+    client_ = dialog;
+    window_ = dialog;
+  }
+  if (spec.border == BorderStyle::Dialog) window_->setFixedSize(spec.clientWidth, spec.clientHeight);
+  window_->setWindowTitle(Q(form.Caption()));
+  window_->setFont(MakeFont(spec.font, spec.font));
+  window_->setObjectName(spec.name);
+  BuildControls();
+  form.SetView(this);
+  for (const auto& c : form.Components()) Sync(*c);
+}
+
+FormWindow::~FormWindow() {
+  form_.SetView(nullptr);
+  delete window_.data();
+}
+
+QDialog* FormWindow::Dialog() const { return qobject_cast<QDialog*>(window_.data()); }
+
+void FormWindow::BuildControls() {
+  std::vector<std::pair<int, QWidget*>> tabStops;
+  for (const ControlSpec& spec : form_.Spec().controls) {
+    QWidget* parent = *spec.parent ? widgets_.at(spec.parent) : client_;
+    QWidget* w = BuildControl(spec, parent);
+    w->setObjectName(spec.name);
+    w->setGeometry(spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height);
+    if (!spec.font.face.empty()) w->setFont(MakeFont(spec.font, form_.Spec().font));
+    if (spec.font.colour != 0) {
+      QPalette p = w->palette();
+      p.setColor(QPalette::WindowText, QColor::fromRgb(spec.font.colour));
+      w->setPalette(p);
+    }
+    if (*spec.hint) w->setToolTip(Q(spec.hint));
+    if (spec.linkCursor) w->setCursor(Qt::PointingHandCursor);
+    widgets_[spec.name] = w;
+    if (spec.tabOrder >= 0) tabStops.emplace_back(spec.tabOrder, w);
+  }
+  std::sort(tabStops.begin(), tabStops.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < tabStops.size(); ++i) QWidget::setTabOrder(tabStops[i - 1].second, tabStops[i].second);
+}
+
+QWidget* FormWindow::BuildControl(const ControlSpec& spec, QWidget* parent) {
+  Form& form = form_;
+  std::string name = spec.name;
+  switch (spec.kind) {
+    case ComponentKind::Bevel: {
+      auto* frame = new QFrame(parent);
+      if (spec.shape == BevelShape::TopLine) {
+        // A line along the top edge of the bevel's rectangle.
+        auto* line = new QFrame(frame);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setGeometry(0, 0, spec.rect.width, 2);
+      } else {
+        frame->setFrameShape(QFrame::Panel);
+        frame->setFrameShadow(spec.style == BevelStyle::Raised ? QFrame::Raised : QFrame::Sunken);
+        frame->setLineWidth(1);
+      }
+      frame->setFocusPolicy(Qt::NoFocus);
+      return frame;
+    }
+    case ComponentKind::Panel: {
+      auto* frame = new QFrame(parent);
+      frame->setFrameShape(QFrame::Panel);
+      frame->setFrameShadow(QFrame::Sunken);
+      frame->setLineWidth(1);
+      // The raised inner bevel.
+      auto* inner = new QFrame(frame);
+      inner->setFrameShape(QFrame::Panel);
+      inner->setFrameShadow(QFrame::Raised);
+      inner->setGeometry(1, 1, spec.rect.width - 2, spec.rect.height - 2);
+      return frame;
+    }
+    case ComponentKind::Label: {
+      QLabel* label = *spec.onClick ? new ClickableLabel(parent, form, name) : new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
+      return label;
+    }
+    case ComponentKind::Edit: {
+      auto* edit = new QLineEdit(parent);
+      if (spec.maxLength > 0) edit->setMaxLength(spec.maxLength);
+      QObject::connect(edit, &QLineEdit::textChanged, edit, [this, &form, name](const QString& text) {
+        if (!syncing_) form[name].TextEditedByUser(text.toUtf8().toStdString());
+      });
+      return edit;
+    }
+    case ComponentKind::Button: {
+      auto* button = new QPushButton(parent);
+      button->setFocusPolicy(Qt::StrongFocus);
+      if (spec.isDefault) {
+        button->setDefault(true);
+        button->setAutoDefault(true);
+      } else {
+        button->setAutoDefault(false);
+      }
+      const int result = spec.modalResult;
+      QObject::connect(button, &QPushButton::clicked, button, [this, &form, name, result] {
+        form.Click(name);
+        if (result != 0)
+          if (QDialog* d = Dialog()) d->done(result);
+      });
+      return button;
+    }
+    default:
+      return new QWidget(parent);
+  }
+}
+
+void FormWindow::BuildMenu(QMainWindow* main) {
+  std::map<std::string, QMenu*> menus;
+  Form& form = form_;
+  for (const MenuSpec& spec : form_.Spec().menu) {
+    std::string name = spec.name;
+    QString caption = Q(spec.caption);
+    if (!*spec.parent) {
+      QMenu* menu = main->menuBar()->addMenu(caption);
+      menus[name] = menu;
+      actions_[name] = menu->menuAction();
+      continue;
+    }
+    QMenu* parent = menus.at(spec.parent);
+    bool isSubmenu = false;
+    for (const MenuSpec& other : form_.Spec().menu)
+      if (name == other.parent) isSubmenu = true;
+    if (isSubmenu) {
+      QMenu* sub = parent->addMenu(caption);
+      menus[name] = sub;
+      actions_[name] = sub->menuAction();
+    } else if (caption == "-") {
+      actions_[name] = parent->addSeparator();
+    } else {
+      QAction* action = parent->addAction(caption);
+      if (*spec.shortcut) {
+        // Shown in the menu; the key itself is dispatched by the platform so
+        // that the two language sets never make it ambiguous.
+        action->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
+        action->setShortcutContext(Qt::WidgetShortcut);
+      }
+      QObject::connect(action, &QAction::triggered, action, [this, &form, name] {
+        form.Click(name);
+        Sync(form[name]);
+      });
+      actions_[name] = action;
+    }
+  }
+}
+
+void FormWindow::ComponentChanged(Component& c) { Sync(c); }
+
+void FormWindow::Sync(Component& c) {
+  syncing_ = true;
+  if (auto a = actions_.find(c.Name()); a != actions_.end()) {
+    QAction* action = a->second;
+    action->setVisible(c.Visible());
+    // Only a checked item shows the check mark's place.
+    action->setCheckable(c.Checked());
+    action->setChecked(c.Checked());
+  } else if (auto w = widgets_.find(c.Name()); w != widgets_.end()) {
+    QWidget* widget = w->second;
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      QString text = Q(c.Text());
+      if (edit->text() != text) edit->setText(text);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      button->setText(Q(c.Caption()));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(Q(c.Caption()));
+      // Labels size themselves to their text, as on the classic desktop.
+      label->resize(std::max(label->sizeHint().width(), c.Control()->rect.width), label->height());
+      if (*c.Control()->onClick) {
+        // A link label grows with its text, within its panel.
+        int room = widget->parentWidget()->width() - c.Control()->rect.left - 4;
+        QFontMetrics fm(label->font());
+        int width = std::min(fm.horizontalAdvance(label->text()), room);
+        label->setText(fm.elidedText(label->text(), Qt::ElideMiddle, room));
+        label->setToolTip(Q(c.Caption()));
+        label->resize(std::max(width, c.Control()->rect.width), label->height());
+      }
+    }
+    widget->setVisible(c.Visible());
+  }
+  syncing_ = false;
+}
+
+void FormWindow::ShowCentred() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    QRect area = screen->availableGeometry();
+    QSize frame = window_->frameGeometry().size();
+    if (!window_->isVisible()) frame = window_->size();
+    window_->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+  }
+  QWidget* first = nullptr;
+  int best = 1 << 30;
+  for (const ControlSpec& spec : form_.Spec().controls) {
+    QWidget* w = widgets_.at(spec.name);
+    if (spec.tabOrder >= 0 && spec.tabOrder < best && form_[spec.name].Visible()) {
+      best = spec.tabOrder;
+      first = w;
+    }
+  }
+  if (!Dialog()) window_->show();
+  if (first) first->setFocus();
+}

@@ -1,0 +1,47 @@
+// Builds Qt widgets from a form's description and keeps them in step with
+// its components.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <string>
+
+#include "platform/form.h"
+
+class QAction;
+class QDialog;
+class QMainWindow;
+class QMenu;
+
+class FormWindow : public FormView {
+ public:
+  explicit FormWindow(Form& form);
+  ~FormWindow() override;
+
+  Form& Model() const { return form_; }
+  QWidget* Window() const { return window_; }
+  QDialog* Dialog() const;
+
+  void ComponentChanged(Component& c) override;
+  // Shows the window centred on the screen, the focus on the first tab stop.
+  void ShowCentred();
+
+ private:
+  void BuildControls();
+  void BuildMenu(QMainWindow* main);
+  QWidget* BuildControl(const ControlSpec& spec, QWidget* parent);
+  void Sync(Component& c);
+
+  Form& form_;
+  QPointer<QWidget> window_;
+  QWidget* client_ = nullptr;
+  std::map<std::string, QWidget*> widgets_;
+  std::map<std::string, QAction*> actions_;
+  bool syncing_ = false;
+};
+
+// The font a description names, with the fonts of the classic desktop mapped
+// to metric-compatible ones that have Cyrillic letters.
+QFont MakeFont(const FontSpec& spec, const FontSpec& formFont);
+void InstallFontSubstitutes();

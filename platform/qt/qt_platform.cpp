@@ -1,0 +1,141 @@
+#include "platform/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <cstring>
+
+#include "platform/spawn.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The key as the menu descriptions name it ("Ctrl+O"), or empty for keys
+// that are not Ctrl and a letter.
+std::string ShortcutName(const QKeyEvent* key) {
+  if (key->modifiers() != Qt::ControlModifier) return {};
+  if (key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return {};
+  return std::string("Ctrl+") + static_cast<char>('A' + (key->key() - Qt::Key_A));
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform() {
+  InstallPlatform(this);
+  InstallFontSubstitutes();
+  qApp->installEventFilter(this);
+}
+
+QtPlatform::~QtPlatform() {
+  qApp->removeEventFilter(this);
+  windows_.clear();
+  InstallPlatform(nullptr);
+}
+
+void QtPlatform::MessageBox(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Warning, Q(caption), Q(text), QMessageBox::Ok);
+  box.exec();
+}
+
+void QtPlatform::ShowException(const std::string& message) {
+  QMessageBox box(QMessageBox::Critical, Q(ApplicationTitle()), Q(message), QMessageBox::Ok);
+  box.exec();
+}
+
+bool QtPlatform::Execute(OpenDialog& dialog) {
+  QFileDialog fd(nullptr);
+  fd.setOption(QFileDialog::DontUseNativeDialog, true);
+  // Each entry shows its text and selects its pattern.
+  fd.setOption(QFileDialog::HideNameFilterDetails, true);
+  fd.setAcceptMode(QFileDialog::AcceptOpen);
+  fd.setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const auto& f : dialog.filters) filters << Q(f.text) + " (" + Q(f.pattern) + ")";
+  fd.setNameFilters(filters);
+  if (dialog.filterIndex >= 1 && dialog.filterIndex <= filters.size())
+    fd.selectNameFilter(filters[dialog.filterIndex - 1]);
+  if (!dialog.defaultExt.empty()) fd.setDefaultSuffix(Q(dialog.defaultExt));
+  if (!dialog.fileName.empty()) fd.selectFile(Q(dialog.fileName));
+  if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
+  dialog.fileName = QFile::encodeName(fd.selectedFiles().first()).toStdString();
+  dialog.filterIndex = static_cast<int>(filters.indexOf(fd.selectedNameFilter())) + 1;
+  return true;
+}
+
+void QtPlatform::Start(const Form* owner, const std::vector<std::string>& argv) {
+  int error = SpawnDetached(argv);
+  if (error == 0) return;
+  // What the desktop's shell would say: the program and the system's reason.
+  FormWindow* w = WindowOf(owner);
+  QMessageBox box(QMessageBox::Critical, Q(argv[0]),
+                  QStringLiteral("Cannot start \"%1\":\n%2").arg(Q(argv[0]), QString::fromLocal8Bit(std::strerror(error))),
+                  QMessageBox::Ok, w ? w->Window() : nullptr);
+  box.exec();
+}
+
+void QtPlatform::ShellOpen(const Form* owner, const std::string& target) { Start(owner, {"xdg-open", target}); }
+
+void QtPlatform::StartProgram(const Form* owner, const std::string& program, const std::string& argument) {
+  Start(owner, {program, argument});
+}
+
+std::string QtPlatform::ClipboardText() { return QGuiApplication::clipboard()->text().toUtf8().toStdString(); }
+
+void QtPlatform::FormConstructed(Form& form) {
+  windows_[&form] = std::make_unique<FormWindow>(form);
+  if (!mainForm_) mainForm_ = &form;
+}
+
+FormWindow* QtPlatform::WindowOf(const Form* form) const {
+  auto it = windows_.find(form);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+int QtPlatform::ShowModal(Form& form) {
+  FormWindow* w = WindowOf(&form);
+  if (!w) return 0;
+  w->ShowCentred();
+  if (QDialog* d = w->Dialog()) return d->exec();
+  return 0;
+}
+
+void QtPlatform::CloseForm(Form& form) {
+  if (FormWindow* w = WindowOf(&form)) w->Window()->close();
+}
+
+int QtPlatform::Run() {
+  FormWindow* w = WindowOf(mainForm_);
+  if (!w) return 0;
+  w->ShowCentred();
+  return QApplication::exec();
+}
+
+bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  for (auto& [form, window] : windows_) {
+    if (widget->window() != window->Window()) continue;
+    // The menu's keys come before the field's own (select all, cut, undo).
+    if (std::string name = ShortcutName(key); !name.empty()) {
+      if (Component* item = window->Model().ShortcutTarget(name)) {
+        window->Model().Click(item->Name());
+        return true;
+      }
+    }
+    // A single-line field pastes only the first line of the clipboard.
+    if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && key->matches(QKeySequence::Paste)) {
+      std::string text = ClipboardText();
+      edit->insert(Q(text.substr(0, text.find_first_of("\r\n"))));
+      return true;
+    }
+    return false;
+  }
+  return false;
+}

@@ -1,0 +1,39 @@
+// The platform on Qt: message boxes, file dialogs, the clipboard, shell
+// launches through xdg-open, and a window for every form.
+#pragma once
+
+#include <QObject>
+#include <map>
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/qt/form_window.h"
+
+class QtPlatform : public QObject, public Platform {
+ public:
+  QtPlatform();
+  ~QtPlatform() override;
+
+  void MessageBox(const std::string& text, const std::string& caption) override;
+  void ShowException(const std::string& message) override;
+  bool Execute(OpenDialog& dialog) override;
+  void ShellOpen(const Form* owner, const std::string& target) override;
+  void StartProgram(const Form* owner, const std::string& program, const std::string& argument) override;
+  std::string ClipboardText() override;
+  void FormConstructed(Form& form) override;
+  int ShowModal(Form& form) override;
+  void CloseForm(Form& form) override;
+
+  // Shows the first form created and runs the message loop until it closes.
+  int Run();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  FormWindow* WindowOf(const Form* form) const;
+  void Start(const Form* owner, const std::vector<std::string>& argv);
+
+  std::map<const Form*, std::unique_ptr<FormWindow>> windows_;
+  Form* mainForm_ = nullptr;
+};

@@ -1,0 +1,68 @@
+// A platform for tests: dialogs answer from a queue, and message boxes,
+// launches and modal showings are recorded instead of shown.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/form.h"
+#include "platform/platform.h"
+
+class ScriptedPlatform : public Platform {
+ public:
+  struct Box {
+    std::string text, caption;
+  };
+  struct Launch {
+    bool shell = true;      // xdg-open; else the named program
+    const Form* owner = nullptr;
+    std::string program;    // the named program ("" for xdg-open)
+    std::string target;
+    bool operator==(const Launch&) const = default;
+  };
+
+  ScriptedPlatform() { InstallPlatform(this); }
+  ~ScriptedPlatform() override { InstallPlatform(nullptr); }
+
+  // Queue a confirmed path, or a cancel.
+  void Confirm(std::string path) { answers.push_back(std::move(path)); }
+  void Cancel() { answers.push_back(std::nullopt); }
+
+  void MessageBox(const std::string& text, const std::string& caption) override {
+    boxes.push_back({text, caption});
+  }
+  void ShowException(const std::string& message) override { exceptions.push_back(message); }
+  bool Execute(OpenDialog& dialog) override {
+    dialogsShown.push_back(dialog);
+    if (answers.empty()) throw std::runtime_error("a dialog opened with no answer queued");
+    auto answer = answers.front();
+    answers.pop_front();
+    if (!answer) return false;
+    dialog.fileName = *answer;
+    return true;
+  }
+  void ShellOpen(const Form* owner, const std::string& target) override {
+    launches.push_back({true, owner, "", target});
+  }
+  void StartProgram(const Form* owner, const std::string& program, const std::string& argument) override {
+    launches.push_back({false, owner, program, argument});
+  }
+  std::string ClipboardText() override { return clipboard; }
+  int ShowModal(Form& form) override {
+    modals.push_back(&form);
+    return 1;
+  }
+  void CloseForm(Form& form) override { closed.push_back(&form); }
+
+  std::deque<std::optional<std::string>> answers;
+  std::vector<OpenDialog> dialogsShown;
+  std::vector<Box> boxes;
+  std::vector<std::string> exceptions;
+  std::vector<Launch> launches;
+  std::vector<const Form*> modals;
+  std::vector<const Form*> closed;
+  std::string clipboard;
+};
