@@ -2,6 +2,7 @@
 // small helpers to put and read files in it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 

@@ -1,0 +1,90 @@
+// The first start: the data file is chosen in a dialog until its name ends
+// in "indata.txt".
+#include "support/app_fixture.h"
+
+namespace {
+
+const char* kFirstStartCaption =
+    "Adjustment of the program at the first start / Настройка программы при первом запуске";
+const char* kWrongCaption = "Choice wrong !  //   Выбор неправильный !";
+
+TEST_F(AppTest, FirstStartDialogLoop) {
+  struct Case {
+    const char* name;
+    std::vector<std::optional<std::string>> answers;  // relative to the folder; nullopt: cancel
+    std::string dataDirSuffix;                        // DataDir is the folder + this
+    std::size_t wrongChoices;
+  };
+  const Case cases[] = {
+      {"confirmed at once", {"indata.txt"}, "/", 0},
+      {"cancel first", {std::nullopt, "indata.txt"}, "/", 1},
+      {"wrong name, then cancel", {"data.txt", std::nullopt, "indata.txt"}, "/", 2},
+      {"capital letter", {"Indata.txt", "INDATA.TXT", "indata.txt"}, "/", 2},
+      {"a prefix before the name", {"myindata.txt"}, "/my", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / "set.txt", "e");
+    for (const auto& a : c.answers) {
+      if (a) platform.Confirm(dir / *a);
+      else platform.Cancel();
+    }
+    TForm1& form = Start(false);
+
+    ASSERT_EQ(platform.boxes.size(), 1 + c.wrongChoices);
+    EXPECT_EQ(platform.boxes[0].caption, kFirstStartCaption);
+    EXPECT_EQ(platform.boxes[0].text,
+              "Choose, please, the data file of the program -- indata.txt --  //  "
+              "Выберите, пожалуйста, файл данных программы -- indata.txt --");
+    for (std::size_t i = 1; i < platform.boxes.size(); ++i) {
+      EXPECT_EQ(platform.boxes[i].caption, kWrongCaption);
+      EXPECT_EQ(platform.boxes[i].text,
+                "Choose, please, the data file of the program -- indata.txt --  //  "
+                "Пожалуйста, выберите  -- indata.txt -- файл данных программы");
+    }
+    // Every dialog opens with "indata" preset and the text-file filter.
+    ASSERT_EQ(platform.dialogsShown.size(), c.answers.size());
+    EXPECT_EQ(platform.dialogsShown[0].fileName, "indata");
+    EXPECT_EQ(platform.dialogsShown[0].defaultExt, "txt");
+    for (std::size_t i = 1; i < platform.dialogsShown.size(); ++i)
+      if (!c.answers[i - 1] || platform.boxes.size() > 1) EXPECT_EQ(platform.dialogsShown[i].fileName, "indata");
+
+    const std::string expected = dir.Path() + c.dataDirSuffix;
+    EXPECT_EQ(DataDir, expected);
+    EXPECT_EQ(ReadFile(dir / "sett.txt"), expected);
+    // The chosen data file exists now, so that opening it shows a file.
+    EXPECT_EQ(ReadFile(DataPath("indata.txt")), "");
+    // The Russian items are checked whatever language is shown.
+    EXPECT_EQ(InterfaceLanguage, 2);
+    EXPECT_TRUE(form["File1"].Visible());
+    EXPECT_TRUE(form["N22"].Checked());
+    EXPECT_TRUE(form["Russian1"].Checked());
+    EXPECT_FALSE(form["N23"].Checked());
+    EXPECT_FALSE(form["English1"].Checked());
+    TearDown();
+    std::filesystem::remove_all(dir.Path());
+    std::filesystem::create_directory(dir.Path());
+    platform.boxes.clear();
+    platform.dialogsShown.clear();
+    SetUp();
+  }
+}
+
+TEST_F(AppTest, FirstStartKeepsAnExistingDataFile) {
+  WriteFile(dir / "indata.txt", "http://kept.example/\n");
+  platform.Confirm(dir / "indata.txt");
+  Start(false);
+  EXPECT_EQ(ReadFile(dir / "indata.txt"), "http://kept.example/\n");
+}
+
+TEST_F(AppTest, DataFileInTheRootFolder) {
+  const bool existed = Exists("/indata.txt");
+  platform.Confirm("/indata.txt");
+  Start(false);
+  EXPECT_EQ(DataDir, "/");
+  EXPECT_EQ(DataDirLength, 1);
+  EXPECT_EQ(ReadFile(dir / "sett.txt"), "/");
+  if (!existed) std::filesystem::remove("/indata.txt");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The interface language and preference commands.
+#include "support/app_fixture.h"
+
+namespace {
+
+const char* kRussianSet[] = {"eee", "N18", "N5", "Label3", "Label4", "Button1", "Button2", "Button3",
+                             "Button4", "Button5", "Button6", "Button7"};
+const char* kEnglishSet[] = {"File1", "ss", "Help1", "Label1", "Label2", "Button10", "Button11", "Button12",
+                             "Button13", "Button14", "Button15", "Button16"};
+
+TEST_F(AppTest, EachLanguageCommandSwitchesEverything) {
+  struct Case {
+    const char* item;
+    bool russian;
+  };
+  const Case cases[] = {{"Button8", true}, {"N22", true},  {"Russian1", true},
+                        {"Button9", false}, {"N23", false}, {"English1", false}};
+  TForm1& form = Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    // Start from the other language, and also from the same one: both rewrite the file.
+    for (bool fromOther : {true, false}) {
+      if (fromOther == c.russian) form.ApplyEnglishInterface();
+      else form.ApplyRussianInterface();
+      std::filesystem::remove(dir / "set.txt");
+      form.Click(c.item);
+      for (const char* n : kRussianSet) EXPECT_EQ(form[n].Visible(), c.russian) << n;
+      for (const char* n : kEnglishSet) EXPECT_EQ(form[n].Visible(), !c.russian) << n;
+      EXPECT_TRUE(form["Button8"].Visible());
+      EXPECT_TRUE(form["Button9"].Visible());
+      EXPECT_FALSE(form["Edit2"].Visible());
+      EXPECT_EQ(form["Russian1"].Checked(), c.russian);
+      EXPECT_EQ(form["N22"].Checked(), c.russian);
+      EXPECT_EQ(form["English1"].Checked(), !c.russian);
+      EXPECT_EQ(form["N23"].Checked(), !c.russian);
+      EXPECT_EQ(InterfaceLanguage, c.russian ? 1 : 2);
+      EXPECT_EQ(ReadFile(dir / "set.txt"), c.russian ? "r" : "e");
+    }
+  }
+}
+
+TEST_F(AppTest, PreferenceCommandsKeepBothMenusInStep) {
+  struct Case {
+    const char* item;
+    const char* file;
+    const char* content;
+    std::int32_t* variable;
+    std::int32_t value;
+    std::vector<const char*> checked, unchecked;
+  };
+  const Case cases[] = {
+      {"RR", "setb.txt", "1", &BrowserChoice, 1, {"RR", "SS4"}, {"N20", "SS5"}},
+      {"SS4", "setb.txt", "1", &BrowserChoice, 1, {"RR", "SS4"}, {"N20", "SS5"}},
+      {"N20", "setb.txt", "0", &BrowserChoice, 0, {"N20", "SS5"}, {"RR", "SS4"}},
+      {"SS5", "setb.txt", "0", &BrowserChoice, 0, {"N20", "SS5"}, {"RR", "SS4"}},
+      {"No", "setr.txt", "0", &RemoveRepeats, 0, {"N25", "No"}, {"N26", "Yes"}},
+      {"N25", "setr.txt", "0", &RemoveRepeats, 0, {"N25", "No"}, {"N26", "Yes"}},
+      {"Yes", "setr.txt", "1", &RemoveRepeats, 1, {"N26", "Yes"}, {"N25", "No"}},
+      {"N26", "setr.txt", "1", &RemoveRepeats, 1, {"N26", "Yes"}, {"N25", "No"}},
+  };
+  WriteFile(dir / "setb.txt", "7");
+  WriteFile(dir / "setr.txt", "5");
+  TForm1& form = Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    for (int twice = 0; twice < 2; ++twice) {
+      form.Click(c.item);
+      EXPECT_EQ(*c.variable, c.value);
+      EXPECT_EQ(ReadFile(dir / c.file), c.content);
+      for (const char* n : c.checked) EXPECT_TRUE(form[n].Checked()) << n;
+      for (const char* n : c.unchecked) EXPECT_FALSE(form[n].Checked()) << n;
+    }
+  }
+}
+
+// Each key belongs to one Russian and one English item; only the item of
+// the language shown takes it, so a key runs its command once.
+TEST_F(AppTest, ShortcutKeysReachTheShownLanguageOnly) {
+  const std::pair<const char*, std::pair<const char*, const char*>> keys[] = {
+      {"Ctrl+O", {"N1", "Clipboard1"}},   {"Ctrl+A", {"N2", "Inputstring1"}},
+      {"Ctrl+I", {"afq1", "Inputdatafile1"}}, {"Ctrl+W", {"WWW1", "Etr1"}},
+      {"Ctrl+T", {"N8", "CountTIC1"}},    {"Ctrl+X", {"WWW2", "EtractWWWaddresses1"}},
+      {"Ctrl+Z", {"N10", "CountTIC2"}},
+  };
+  TForm1& form = Start();
+  for (bool russian : {true, false}) {
+    if (russian) form.ApplyRussianInterface();
+    else form.ApplyEnglishInterface();
+    for (const auto& [key, items] : keys) {
+      Component* target = form.ShortcutTarget(key);
+      ASSERT_NE(target, nullptr) << key;
+      EXPECT_EQ(target->Name(), russian ? items.first : items.second) << key;
+    }
+    EXPECT_EQ(form.ShortcutTarget("Ctrl+Q"), nullptr);
+  }
+}
+
+}  // namespace
