@@ -1,0 +1,169 @@
+// The batch commands of the main window, through the scripted platform.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "app/unit1.h"
+#include "report/report_writer.h"
+#include "settings/file_warning.h"
+#include "settings/settings.h"
+#include "support/scripted_platform.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+enum class Command { OpenDataFile, ExtractData, CountData, ExtractChosen, CountChosen };
+
+class BatchCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsState();
+    form = std::make_unique<TForm1>();
+    DataDir = dir.Path() + "/";
+    DataDirLength = static_cast<std::int32_t>(DataDir.size());
+    WriteFile(In("chosen.htm"), "<a href=\"http://c.ru/\">c</a>\r\n");
+  }
+  void TearDown() override {
+    form.reset();
+    ResetSettingsState();
+  }
+  std::string In(const std::string& name) const { return dir / name; }
+
+  ScriptedPlatform platform;
+  TempDir dir;
+  WorkingDirectory cwd{dir.Path()};
+  std::unique_ptr<TForm1> form;
+};
+
+ScriptedPlatform::Launch Shell(const Form* owner, std::string target) { return {true, owner, "", target}; }
+
+// Every button and menu item of a command performs it.
+TEST_F(BatchCommands, EveryControlRunsItsCommand) {
+  const struct {
+    const char* control;
+    Command command;
+  } cases[] = {
+      {"Button3", Command::OpenDataFile},   {"Button10", Command::OpenDataFile},
+      {"afq1", Command::OpenDataFile},      {"Inputdatafile1", Command::OpenDataFile},
+      {"Button4", Command::ExtractData},    {"Button14", Command::ExtractData},
+      {"WWW1", Command::ExtractData},       {"Etr1", Command::ExtractData},
+      {"Button5", Command::CountData},      {"Button11", Command::CountData},
+      {"N8", Command::CountData},           {"CountTIC1", Command::CountData},
+      {"Button6", Command::ExtractChosen},  {"Button12", Command::ExtractChosen},
+      {"WWW2", Command::ExtractChosen},     {"EtractWWWaddresses1", Command::ExtractChosen},
+      {"Button7", Command::CountChosen},    {"Button13", Command::CountChosen},
+      {"N10", Command::CountChosen},        {"CountTIC2", Command::CountChosen},
+  };
+  WriteFile(In("indata.txt"), "http://d.ru\n");
+  for (const auto& c : cases) {
+    platform.launches.clear();
+    ::unlink(In("outdata.txt").c_str());
+    const bool chosen = c.command == Command::ExtractChosen || c.command == Command::CountChosen;
+    if (chosen) platform.Confirm(In("chosen.htm"));
+    form->Click(c.control);
+    std::string shown, names;
+    switch (c.command) {
+      case Command::OpenDataFile: shown = "indata.txt"; break;
+      case Command::ExtractData: shown = "outdata.txt", names = "d.ru\n"; break;
+      case Command::CountData: shown = "out.html", names = "d.ru\n"; break;
+      case Command::ExtractChosen: shown = "outdata.txt", names = "c.ru\n"; break;
+      case Command::CountChosen: shown = "out.html", names = "c.ru\n"; break;
+    }
+    EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In(shown))}) << c.control;
+    if (!names.empty()) EXPECT_EQ(ReadFile(In("outdata.txt")), names) << c.control;
+    EXPECT_EQ(form->OpenDialog1.fileName, "") << c.control;
+  }
+  EXPECT_TRUE(platform.answers.empty());
+  EXPECT_TRUE(platform.exceptions.empty());
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(BatchCommands, RemovalDecisionAndBrowser) {
+  const struct {
+    const char* what;
+    std::int32_t removeRepeats, browserChoice;
+    const char* source;
+    const char* control;
+    bool program;
+    const char* shown;
+  } cases[] = {
+      {"one address is kept", 1, 0, "http://a.ru", "Button5", false, "out.html"},
+      {"no address is kept", 1, 0, "none", "Button5", false, "out.html"},
+      {"no address, extract", 1, 0, "none", "Button4", false, "outdata.txt"},
+      {"repeat removed, count", 1, 0, "http://a.ru http://a.ru", "Button5", false, "oud.html"},
+      {"repeat removed, extract", 1, 0, "http://a.ru http://a.ru", "Button4", false, "ou.txt"},
+      {"keep repeats", 0, 0, "http://a.ru http://a.ru", "Button5", false, "out.html"},
+      {"other value removes always", 2, 0, "http://a.ru", "Button5", false, "oud.html"},
+      {"browser program shows the report", 0, 1, "http://a.ru", "Button5", true, "out.html"},
+      {"browser program after removal", 1, 1, "http://a.ru http://a.ru", "N8", true, "oud.html"},
+      {"extract ignores the browser", 1, 1, "http://a.ru http://a.ru", "WWW1", false, "ou.txt"},
+  };
+  for (const auto& c : cases) {
+    platform.launches.clear();
+    RemoveRepeats = c.removeRepeats;
+    BrowserChoice = c.browserChoice;
+    WriteFile(In("indata.txt"), c.source);
+    form->Click(c.control);
+    const ScriptedPlatform::Launch expected{!c.program, form.get(), c.program ? Settings.browserProgram : "",
+                                            In(c.shown)};
+    EXPECT_EQ(platform.launches, std::vector{expected}) << c.what;
+  }
+  EXPECT_EQ(ReadFile(In("ou.txt")), "a.ru\n");
+  EXPECT_EQ(ReadFile(In("outdata.txt")), "a.ru\na.ru\n");
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
+TEST_F(BatchCommands, DialogOpensAgainUntilAnExistingFile) {
+  RemoveRepeats = 1;
+  WriteFile(In("chosen.htm"), "http://c.ru/ http://c.ru/ http://e.ru/");
+  platform.Cancel();
+  platform.Confirm(In("missing.htm"));
+  platform.Cancel();  // keeps the missing name: still no file
+  platform.Confirm(In("chosen.htm"));
+  form->Click("Button7");
+  ASSERT_EQ(platform.dialogsShown.size(), 4u);
+  EXPECT_EQ(platform.dialogsShown[0].fileName, "");
+  EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In("oud.html"))});
+  EXPECT_EQ(ReadFile(In("ou.txt")), "c.ru\ne.ru\n");
+  // The report of the chosen file is in its own layout, the one without
+  // repeats in the data-file layout.
+  EXPECT_NE(ReadFile(In("out.html")).find("<td width=\"70%\">"), std::string::npos);
+  EXPECT_NE(ReadFile(In("oud.html")).find("<td width=\"75%\">"), std::string::npos);
+  EXPECT_EQ(form->OpenDialog1.fileName, "");
+
+  platform.Confirm(In("chosen.htm"));
+  form->Click("CountTIC2");
+  EXPECT_EQ(platform.dialogsShown.back().fileName, "");  // every run's dialog starts empty
+  EXPECT_TRUE(platform.exceptions.empty());
+}
+
+// A file that fails is named in a warning, and nothing is shown, not even
+// the output of an earlier run.
+TEST_F(BatchCommands, FailureWarnsAndShowsNothing) {
+  WriteFile(In("out.html"), "an earlier report");
+  form->Click("Button5");  // no indata.txt
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text, FileWarningText(FileAction::Open, In("indata.txt"), ENOENT));
+  EXPECT_EQ(platform.boxes[0].caption, ApplicationTitle());
+
+  RemoveRepeats = 1;
+  WriteFile(In("indata.txt"), "http://a.ru http://a.ru");
+  ASSERT_EQ(::symlink("/dev/full", In("oud.html").c_str()), 0);
+  form->Click("CountTIC1");
+  ASSERT_EQ(platform.boxes.size(), 2u);
+  EXPECT_EQ(platform.boxes[1].text, FileWarningText(FileAction::Write, In("oud.html"), ENOSPC));
+
+  platform.Confirm(dir.Path());  // a folder exists but cannot be read as a file
+  form->Click("Button6");
+  ASSERT_EQ(platform.boxes.size(), 3u);
+  EXPECT_EQ(platform.boxes[2].text, FileWarningText(FileAction::Read, dir.Path(), EISDIR));
+  EXPECT_EQ(form->OpenDialog1.fileName, "");
+
+  EXPECT_TRUE(platform.launches.empty());
+}
+
+}  // namespace
