@@ -1,0 +1,131 @@
+# Shared steps of the end-to-end tests: an X server of their own (Xvfb), stub
+# programs in the place of xdg-open and the browser that record what they
+# were asked to open, and xdotool to press keys and click.
+set -euo pipefail
+
+BIN=${1:?usage: $0 path/to/brindlemark}
+WORK=$(mktemp -d /tmp/brindlemark-e2e.XXXXXX)
+APP_DIR=$WORK/app          # the program's working folder and data directory
+LAUNCHES=$WORK/launches    # one line per launch: "program<TAB>argument"
+mkdir -p "$APP_DIR" "$WORK/bin" "$WORK/home"
+XVFB_PID=""
+APP_PID=""
+
+cleanup() {
+  if [ -n "$APP_PID" ]; then
+    kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
+  fi
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  if [ "${KEEP_E2E:-}" = "" ]; then rm -rf "$WORK"; else echo "kept $WORK" >&2; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$WORK/app.log" ] && sed 's/^/  app: /' "$WORK/app.log" >&2
+  exit 1
+}
+
+for stub in xdg-open x-www-browser; do
+  cat > "$WORK/bin/$stub" <<STUB
+#!/bin/sh
+printf '%s\t%s\n' "$stub" "\$1" >> "$LAUNCHES"
+STUB
+  chmod +x "$WORK/bin/$stub"
+done
+: > "$LAUNCHES"
+
+start_x() {
+  exec 5> "$WORK/display"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  exec 5>&-
+  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+  [ -s "$WORK/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+}
+
+start_app() {
+  (cd "$APP_DIR" && exec env PATH="$WORK/bin:$PATH" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" \
+     QT_QPA_PLATFORM=xcb "$BIN" > "$WORK/app.log" 2>&1) &
+  APP_PID=$!
+}
+
+# Waits for a visible window whose title is exactly $1; prints its id.
+wait_window() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window titled '$1'"
+}
+
+wait_no_window() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "window '$1' did not close"
+}
+
+# Keys to the window $1 (focused first).
+keys() {
+  local id=$1; shift
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  sleep 0.2
+  xdotool key --delay 60 "$@"
+}
+
+type_text() {
+  local id=$1; shift
+  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  xdotool type --delay 20 "$1"
+}
+
+# Clicks at client coordinates ($2, $3) of window $1, below its menu bar
+# when $4 is "menu".
+click_at() {
+  local id=$1 x=$2 y=$3 below=${4:-}
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  local top=$Y
+  if [ "$below" = menu ]; then top=$((Y + HEIGHT - 241)); fi
+  xdotool mousemove --sync $((X + x)) $((top + y)) click 1
+  sleep 0.2
+}
+
+# Waits until the launch record has $1 lines.
+wait_launches() {
+  for _ in $(seq 100); do
+    [ "$(wc -l < "$LAUNCHES")" -ge "$1" ] && { sleep 0.3; break; }
+    sleep 0.1
+  done
+  [ "$(wc -l < "$LAUNCHES")" -eq "$1" ] || fail "expected $1 launches, got: $(cat "$LAUNCHES")"
+}
+
+expect_file() {
+  local path=$1 want=$2
+  [ -f "$path" ] || fail "missing $path"
+  [ "$(cat "$path"; printf x)" = "${want}x" ] || fail "$path holds '$(cat "$path")', want '$want'"
+}
+
+# The file's bytes against a printf format ('a\nb\n').
+expect_bytes() {
+  local path=$1
+  [ -f "$path" ] || fail "missing $path"
+  printf "$2" > "$WORK/expected"
+  cmp -s "$path" "$WORK/expected" || fail "$path holds '$(od -c "$path" | head -5)'"
+}
+
+expect_last_launch() {
+  local want
+  want=$(printf '%s\t%s' "$1" "$2")
+  [ "$(tail -n1 "$LAUNCHES")" = "$want" ] || fail "last launch '$(tail -n1 "$LAUNCHES")', want '$want'"
+}
+
+wait_exit() {
+  for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || { APP_PID=""; return 0; }; sleep 0.1; done
+  fail "the program did not end"
+}
