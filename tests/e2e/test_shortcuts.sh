@@ -18,7 +18,7 @@ for language in russian english; do
   keys "$main" ctrl+a;  n=$((n + 1)); wait_launches $n
   expect_last_launch xdg-open "${catalogue}$site"
 
-  printf 'http://www.clip.example\nsecond line' | xclip -selection clipboard
+  printf 'http://www.clip.example\nsecond line' | xclip -selection clipboard 2>/dev/null
   keys "$main" ctrl+o;  n=$((n + 1)); wait_launches $n
   expect_last_launch xdg-open "${catalogue}www.clip.example"
   site=www.clip.example   # the field now holds the pasted line
