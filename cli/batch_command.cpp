@@ -1,0 +1,255 @@
+#include "cli/batch_command.h"
+
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "report/batch.h"
+#include "settings/settings.h"
+
+#ifndef BRINDLEMARK_VERSION
+#define BRINDLEMARK_VERSION "1.0"
+#endif
+
+namespace {
+
+constexpr const char* kProgram = "brindlemark-batch";
+
+// Sources from this size on (or, of unknown size, once this much is read)
+// get a progress line.
+constexpr std::uint64_t kLargeSource = std::uint64_t{4} << 20;
+
+constexpr const char* kUsage =
+    "Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]\n"
+    "Run Brindlemark's batch commands without a window.\n"
+    "\n"
+    "  extract   find the addresses and write the name list\n"
+    "  count     find the addresses and write the TIC report\n"
+    "\n"
+    "Without SOURCE the data file indata.txt of the data directory is read, as by\n"
+    "the window's data-file commands; with SOURCE that file is read, as by the\n"
+    "chosen-file commands. The files go to the data directory: outdata.txt, o.txt\n"
+    "and out.html, and after a removal of repeated names also ou.txt and oud.html.\n"
+    "\n"
+    "  -r, --remove-repeats  remove repeated names\n"
+    "  -k, --keep-repeats    keep repeated names\n"
+    "                          (default: the repetition preference in setr.txt)\n"
+    "  -s, --settings=DIR    read sett.txt, setr.txt and brindlemark.conf in DIR\n"
+    "                          (default: ${XDG_CONFIG_HOME:-$HOME/.config}/brindlemark)\n"
+    "  -d, --data-dir=DIR    use DIR as the data directory, not the one in sett.txt\n"
+    "  -p, --print-path      print the path of the file the window would show\n"
+    "  -q, --quiet           print no summary and no progress line\n"
+    "  -h, --help            display this help and exit\n"
+    "  -V, --version         output version information and exit\n"
+    "\n"
+    "The summary line gives the addresses found, the distinct names among them\n"
+    "(distinct lines of outdata.txt) and the number of files written.\n"
+    "\n"
+    "Exit status:\n"
+    " 0  done\n"
+    " 1  a file could not be read or written\n"
+    " 2  bad usage\n";
+
+struct Options {
+  BatchAction action = BatchAction::ExtractAddresses;
+  std::optional<std::string> source;  // the chosen-file layout when set
+  std::optional<std::int32_t> removeRepeats;
+  std::optional<std::string> settingsDir;
+  std::optional<std::string> dataDir;
+  bool printPath = false;
+  bool quiet = false;
+};
+
+std::string Join(std::string folder, std::string_view name) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  folder += name;
+  return folder;
+}
+
+int Usage(std::ostream& err, const std::string& message) {
+  err << kProgram << ": " << message << "\nTry 'brindlemark-batch --help' for more information.\n";
+  return kExitUsage;
+}
+
+int Failed(std::ostream& err, const FileError& e) {
+  err << kProgram << ": " << e.path << ": " << e.Reason() << '\n';
+  return kExitFileError;
+}
+
+// The exit code when the command line asks for no run: help, version, or a
+// usage error.
+std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostream& out,
+                                  std::ostream& err) {
+  static const option longOptions[] = {
+      {"remove-repeats", no_argument, nullptr, 'r'},
+      {"keep-repeats", no_argument, nullptr, 'k'},
+      {"settings", required_argument, nullptr, 's'},
+      {"data-dir", required_argument, nullptr, 'd'},
+      {"print-path", no_argument, nullptr, 'p'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  opterr = 0;
+  optind = 0;  // start afresh on every call
+  int c;
+  while ((c = getopt_long(argc, argv, ":rks:d:pqhV", longOptions, nullptr)) != -1) {
+    const std::string given = argv[optind - 1];
+    switch (c) {
+      case 'r': o.removeRepeats = 1; break;
+      case 'k': o.removeRepeats = 0; break;
+      case 's':
+      case 'd':
+        if (*optarg == '\0') return Usage(err, "empty folder name for " + given);
+        (c == 's' ? o.settingsDir : o.dataDir) = optarg;
+        break;
+      case 'p': o.printPath = true; break;
+      case 'q': o.quiet = true; break;
+      case 'h': out << kUsage; return kExitDone;
+      case 'V': out << "brindlemark-batch (Brindlemark) " BRINDLEMARK_VERSION "\n"; return kExitDone;
+      case ':':
+        if (given.starts_with("--")) return Usage(err, "option '" + given + "' requires an argument");
+        return Usage(err, std::string("option requires an argument -- '") + char(optopt) + "'");
+      default:
+        if (optopt != 0) return Usage(err, std::string("invalid option -- '") + char(optopt) + "'");
+        return Usage(err, "unrecognized option '" + given + "'");
+    }
+  }
+  if (optind >= argc) return Usage(err, "missing command: extract or count");
+  const std::string_view command = argv[optind++];
+  if (command == "extract") o.action = BatchAction::ExtractAddresses;
+  else if (command == "count") o.action = BatchAction::CountTic;
+  else return Usage(err, "unknown command '" + std::string(command) + "': extract or count");
+  if (optind < argc) o.source = argv[optind++];
+  if (optind < argc) return Usage(err, "extra operand '" + std::string(argv[optind]) + "'");
+  return std::nullopt;
+}
+
+// The folder where the window keeps its settings and runs: the one its
+// launcher enters.
+std::optional<std::string> DefaultSettingsFolder() {
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return Join(xdg, "brindlemark");
+  if (const char* home = std::getenv("HOME")) return Join(home, ".config/brindlemark");
+  return std::nullopt;
+}
+
+// The settings as the window's start-up reads them in `folder`, its working
+// directory: the data directory (sett.txt, a path relative to that folder),
+// the repetition preference (setr.txt) and brindlemark.conf. Options given
+// take the place of the files.
+std::optional<FileError> LoadSettings(const std::string& folder, const Options& o) {
+  Settings = ProgramSettings{};
+  LoadProgramSettings(Join(folder, kProgramSettingsFile), Settings);
+  RemoveRepeats = o.removeRepeats ? *o.removeRepeats : ReadSettingInt(Join(folder, "setr.txt")).value_or(0);
+  if (o.dataDir) {
+    DataDir = *o.dataDir;
+    if (DataDir.back() != '/') DataDir += '/';
+  } else {
+    const std::string dirFile = Join(folder, "sett.txt");
+    if (::access(dirFile.c_str(), R_OK) != 0) return FileError{FileAction::Open, dirFile, errno};
+    DataDir = ReadSettingLine(dirFile).value_or("");
+    if (!DataDir.starts_with('/')) DataDir = Join(folder, DataDir);
+  }
+  DataDirLength = static_cast<std::int32_t>(DataDir.size());
+  return std::nullopt;
+}
+
+// The source must open for reading before the run empties the outputs (the
+// window's chosen-file command likewise runs only on a file that exists).
+std::optional<FileError> CheckSource(const std::string& path, std::uint64_t& size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileError{FileAction::Open, path, errno};
+  struct stat st {};
+  const bool ok = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  if (ok && S_ISDIR(st.st_mode)) return FileError{FileAction::Read, path, EISDIR};
+  size = ok && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return std::nullopt;
+}
+
+// The number of distinct lines in the name list.
+std::optional<FileError> CountDistinctNames(std::size_t& count) {
+  LineReader names;
+  if (auto e = names.Open(DataPath("outdata.txt"), LineEnds::Raw)) return e;
+  std::unordered_set<std::string> seen;
+  std::string_view line;
+  // A host is shorter than a read of the staging file, so every line comes whole.
+  while (names.ReadLine(line, kLineReadLimit + 1)) seen.emplace(line);
+  count = seen.size();
+  return names.Error();
+}
+
+// "reading SOURCE: 45% (12 of 27 MiB)", redrawn in place on a terminal.
+class ProgressLine {
+ public:
+  ProgressLine(std::ostream& err, std::string path, std::uint64_t size)
+      : err_(err), path_(std::move(path)), size_(size) {}
+  void Show(std::uint64_t bytes) {
+    if ((size_ ? size_ : bytes) < kLargeSource) return;
+    err_ << '\r' << kProgram << ": reading " << path_ << ": ";
+    if (size_) err_ << bytes * 100 / size_ << "% (" << (bytes >> 20) << " of " << (size_ >> 20) << " MiB)";
+    else err_ << (bytes >> 20) << " MiB";
+    err_ << "\x1b[K" << std::flush;
+    shown_ = true;
+  }
+  void Clear() {
+    if (shown_) err_ << "\r\x1b[K" << std::flush;
+  }
+
+ private:
+  std::ostream& err_;
+  std::string path_;
+  std::uint64_t size_;
+  bool shown_ = false;
+};
+
+std::string Counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + ' ' + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+  Options o;
+  if (auto code = ParseArguments(argc, argv, o, out, err)) return *code;
+  std::optional<std::string> folder = o.settingsDir ? o.settingsDir : DefaultSettingsFolder();
+  if (!folder) return Usage(err, "HOME is not set: name the settings folder with --settings");
+
+  if (auto e = LoadSettings(*folder, o)) {
+    Failed(err, *e);
+    err << kProgram << ": no data directory chosen yet: start brindlemark once, or give --data-dir\n";
+    return kExitFileError;
+  }
+  const Layout layout = o.source ? Layout::ChosenFile : Layout::DataFile;
+  const std::string source = o.source ? *o.source : DataPath("indata.txt");
+  std::uint64_t size = 0;
+  if (auto e = CheckSource(source, size)) return Failed(err, *e);
+
+  ProgressLine progress(err, source, size);
+  RunProgress onProgress;
+  if (errIsTerminal && !o.quiet) onProgress = [&progress](std::uint64_t bytes) { progress.Show(bytes); };
+  const BatchOutcome outcome = RunBatch(o.action, layout, source, onProgress);
+  progress.Clear();
+  if (outcome.error) return Failed(err, *outcome.error);
+
+  std::size_t distinct = 0;
+  if (auto e = CountDistinctNames(distinct)) return Failed(err, *e);
+  if (!o.quiet) {
+    out << Counted(static_cast<std::size_t>(AddressCount), "address", "addresses") << " found, "
+        << Counted(distinct, "distinct name", "distinct names") << ", "
+        << Counted(outcome.removed ? 5 : 3, "file", "files") << " written\n";
+  }
+  if (o.printPath) out << outcome.fileToShow << '\n';
+  out.flush();
+  return out ? kExitDone : kExitFileError;
+}
