@@ -17,7 +17,7 @@ namespace {
 // that a lookup mostly touches one slot and one run of bytes.
 class NameSet {
  public:
-  NameSet() : slots_(1 << 16) {}
+  NameSet() : slots_(1 << 10) {}
 
   bool Contains(std::string_view s) const { return slots_[Find(s, Hash(s))].used(); }
 

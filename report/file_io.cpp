@@ -39,7 +39,10 @@ std::optional<FileError> LineReader::Open(const std::string& path, LineEnds mode
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return FileError{FileAction::Open, path, errno};
   fd_ = fd;
-  if (buf_.size() < kBlockSize) buf_.resize(kBlockSize);
+  if (!buf_) {
+    buf_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    size_ = kBlockSize;
+  }
   return std::nullopt;
 }
 
@@ -50,13 +53,12 @@ void LineReader::Close() {
 
 bool LineReader::Fill(std::size_t want) {
   if (pos_ > 0) {
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
   }
-  if (buf_.size() < want) buf_.resize(want);
-  while (!eof_ && end_ < want) {
-    ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+  while (!eof_ && end_ < want) {  // want <= size_: lines are far shorter than a block
+    ssize_t got = ::read(fd_, buf_.get() + end_, size_ - end_);
     if (got > 0) {
       end_ += static_cast<std::size_t>(got);
       bytesRead_ += static_cast<std::uint64_t>(got);
@@ -79,7 +81,7 @@ bool LineReader::ReadLine(std::string_view& line, std::size_t limit) {
   const std::size_t avail = end_ - pos_;
   if (avail == 0) return false;
 
-  char* const p = buf_.data() + pos_;
+  char* const p = buf_.get() + pos_;
   const std::size_t look = std::min(avail, window);
   std::size_t take;
   if (auto* nl = static_cast<char*>(std::memchr(p, '\n', look))) {
@@ -115,14 +117,17 @@ std::optional<FileError> ByteWriter::Open(const std::string& path, Mode mode) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return FileError{FileAction::Open, path, errno};
   fd_ = fd;
-  if (buf_.size() < kBlockSize) buf_.resize(kBlockSize);
+  if (!buf_) {
+    buf_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    size_ = kBlockSize;
+  }
   return std::nullopt;
 }
 
 void ByteWriter::Flush() {
   std::size_t done = 0;
   while (fd_ >= 0 && !error_ && done < pos_) {
-    ssize_t put = ::write(fd_, buf_.data() + done, pos_ - done);
+    ssize_t put = ::write(fd_, buf_.get() + done, pos_ - done);
     if (put > 0) {
       done += static_cast<std::size_t>(put);
     } else if (put == 0) {
@@ -136,12 +141,12 @@ void ByteWriter::Flush() {
 
 void ByteWriter::WriteSlow(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (pos_ == buf_.size()) {
-      if (buf_.empty()) return;  // not open
+    if (pos_ == size_) {
+      if (size_ == 0) return;  // never opened
       Flush();
     }
-    const std::size_t n = std::min(bytes.size(), buf_.size() - pos_);
-    std::memcpy(buf_.data() + pos_, bytes.data(), n);
+    const std::size_t n = std::min(bytes.size(), size_ - pos_);
+    std::memcpy(buf_.get() + pos_, bytes.data(), n);
     pos_ += n;
     bytes.remove_prefix(n);
   }

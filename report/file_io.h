@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <memory>
 
 #include "settings/file_warning.h"
 
@@ -62,7 +62,7 @@ class LineReader {
   // From now on the file reads as empty (nothing more is read from it).
   void TreatAsEmpty() { eof_ = true; pos_ = end_ = 0; }
 
-  // The next line of at most `limit` characters (limit >= 1), as a view into
+  // The next line of at most `limit` characters (0 < limit < kBlockSize), as a view into
   // the reader's buffer that stays valid until the next call. A line that
   // ends in '\n' keeps it. Returns false at the end of the file or on a read
   // error (see Error()).
@@ -79,8 +79,8 @@ class LineReader {
   int fd_ = -1;
   std::string path_;
   LineEnds mode_ = LineEnds::Raw;
-  std::vector<char> buf_;
-  std::size_t pos_ = 0, end_ = 0;
+  std::unique_ptr<char[]> buf_;
+  std::size_t size_ = 0, pos_ = 0, end_ = 0;
   bool eof_ = false;
   std::uint64_t bytesRead_ = 0;
   std::optional<FileError> error_;
@@ -102,8 +102,8 @@ class ByteWriter {
   bool Failed() const { return error_.has_value(); }
 
   void Write(std::string_view bytes) {
-    if (bytes.size() <= buf_.size() - pos_) {
-      if (!bytes.empty()) std::char_traits<char>::copy(buf_.data() + pos_, bytes.data(), bytes.size());
+    if (bytes.size() <= size_ - pos_) {
+      if (!bytes.empty()) std::char_traits<char>::copy(buf_.get() + pos_, bytes.data(), bytes.size());
       pos_ += bytes.size();
     } else {
       WriteSlow(bytes);
@@ -113,8 +113,8 @@ class ByteWriter {
   // Room for n contiguous bytes (n <= kBlockSize) in the buffer; the caller
   // fills some of them and then calls Commit with the count.
   char* Reserve(std::size_t n) {
-    if (buf_.size() - pos_ < n) Flush();
-    return buf_.data() + pos_;
+    if (size_ - pos_ < n) Flush();
+    return buf_.get() + pos_;
   }
   void Commit(std::size_t n) { pos_ += n; }
 
@@ -128,7 +128,7 @@ class ByteWriter {
 
   int fd_ = -1;
   std::string path_;
-  std::vector<char> buf_;
-  std::size_t pos_ = 0;
+  std::unique_ptr<char[]> buf_;
+  std::size_t size_ = 0, pos_ = 0;
   std::optional<FileError> error_;
 };
