@@ -1,0 +1,250 @@
+// brindlemark-batch: the same files as the window's batch commands for the
+// same source and settings; the summary, the path and the progress line;
+// usage errors and files that cannot be read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/unit1.h"
+#include "cli/batch_command.h"
+#include "settings/settings.h"
+#include "support/scripted_platform.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliResult {
+  int code;
+  std::string out, err;
+};
+
+CliResult RunCli(std::vector<std::string> args, bool terminal = false) {
+  args.insert(args.begin(), "brindlemark-batch");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::ostringstream out, err;
+  const int code = RunBatchCommand(static_cast<int>(args.size()), argv.data(), out, err, terminal);
+  ResetSettingsState();
+  return {code, out.str(), err.str()};
+}
+
+// Every file of a folder, with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path().filename().string()] = ReadFile(entry.path().string());
+  return files;
+}
+
+// A settings folder naming a data directory beside it, as the window's
+// first start leaves them.
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettingsState();
+    fs::create_directory(settings);
+    fs::create_directory(data);
+    WriteFile(settings + "/sett.txt", data + "/");
+    WriteFile(settings + "/setr.txt", "0");
+    WriteFile(settings + "/brindlemark.conf", "engine_host = tic.example\n");
+    WriteFile(data + "/indata.txt", "http://a.ru/ http://b.ru http://a.ru\n");
+  }
+  void TearDown() override { ResetSettingsState(); }
+
+  void ClearOutputs() {
+    for (const char* name : {"outdata.txt", "o.txt", "out.html", "ou.txt", "oud.html"})
+      fs::remove(data + "/" + name);
+  }
+
+  // The window started in its settings folder as its launcher starts it, and
+  // the button clicked: the data directory afterwards and the file shown.
+  std::map<std::string, std::string> RunWindow(const char* button, const std::string& chosen,
+                                               std::string& shown) {
+    ClearOutputs();
+    ResetSettingsState();
+    {
+      ScriptedPlatform platform;
+      WorkingDirectory cwd(settings);
+      ResolveStartupDirectory();
+      LoadProgramSettings(StartupPath(kProgramSettingsFile), Settings);
+      CreateForm(Form1);
+      if (!chosen.empty()) platform.Confirm(chosen);
+      Form1->Click(button);
+      delete Form1;
+      Form1 = nullptr;
+      EXPECT_TRUE(platform.boxes.empty());
+      shown = platform.launches.empty() ? "" : platform.launches.back().target;
+      // The window names files relative to its working folder.
+      shown = fs::weakly_canonical(fs::path(settings) / shown).string();
+    }
+    ResetSettingsState();
+    return Snapshot(data);
+  }
+
+  TempDir dir;
+  std::string settings = dir / "settings";
+  std::string data = dir / "data";
+};
+
+TEST_F(Cli, WritesWhatTheWindowWrites) {
+  // sett.txt names the data directory by its full path, or relative to the
+  // settings folder (the window's working folder).
+  const struct {
+    const char* name;
+    const char* bytes;
+    bool relativeDataDir;
+  } sources[] = {
+      {"small", "<a href=\"http://a.ru/\">a</a>\n", false},
+      {"repeats", "http://a.ru http://b.ru\nHTTP://a.ru/x\nhttp://b.ru\nhttp://A.ru", true},
+      {"crlf", "http://a.ru\r\nhttp://a.ru\r\ntext\r\n", false},
+      {"cyrillic", "http://\xf1\xe0\xe9\xf2.\xf0\xf4/ \xc0 http://\xf1\xe0\xe9\xf2.\xf0\xf4\n", true},
+      {"none", "no addresses here\n", false},
+  };
+  const struct {
+    const char* windowSetting;  // setr.txt for the window
+    const char* cliSetting;     // setr.txt for the command
+    const char* option;
+  } preferences[] = {
+      {"0", "0", nullptr}, {"1", "1", nullptr}, {"7", "7", nullptr},
+      {"1", "0", "--remove-repeats"}, {"0", "1", "--keep-repeats"},
+  };
+  const struct {
+    const char* button;
+    bool chosen;
+    const char* command;
+  } commands[] = {
+      {"Button4", false, "extract"}, {"Button5", false, "count"},
+      {"Button6", true, "extract"},  {"Button7", true, "count"},
+  };
+  const std::string page = dir / "page.htm";
+  for (const auto& source : sources) {
+    WriteFile(settings + "/sett.txt", source.relativeDataDir ? "../data/" : data + "/");
+    WriteFile(data + "/indata.txt", source.bytes);
+    WriteFile(page, source.bytes);
+    for (const auto& pref : preferences) {
+      for (const auto& c : commands) {
+        SCOPED_TRACE(std::string(source.name) + " setr " + pref.windowSetting + " " + c.button);
+        WriteFile(settings + "/setr.txt", pref.windowSetting);
+        std::string windowShown;
+        const auto window = RunWindow(c.button, c.chosen ? page : "", windowShown);
+
+        ClearOutputs();
+        WriteFile(settings + "/setr.txt", pref.cliSetting);
+        std::vector<std::string> args = {"--settings", settings, "-q", "--print-path", c.command};
+        if (pref.option) args.insert(args.begin(), pref.option);
+        if (c.chosen) args.push_back(page);
+        const CliResult cli = RunCli(args);
+        EXPECT_EQ(cli.code, kExitDone);
+        EXPECT_EQ(cli.err, "");
+        EXPECT_EQ(Snapshot(data), window);
+        ASSERT_FALSE(cli.out.empty());
+        EXPECT_EQ(fs::weakly_canonical(cli.out.substr(0, cli.out.size() - 1)).string(), windowShown);
+      }
+    }
+  }
+}
+
+TEST_F(Cli, PrintsSummaryAndPath) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"count"}, "3 addresses found, 2 distinct names, 3 files written\n"},
+      {{"-r", "count"}, "3 addresses found, 2 distinct names, 5 files written\n"},
+      {{"extract", "-p"}, "3 addresses found, 2 distinct names, 3 files written\n" + data + "/outdata.txt\n"},
+      {{"-rqp", "count"}, data + "/oud.html\n"},
+      {{"-q", "count"}, ""},
+      {{"--data-dir", dir.Path(), "-q", "-p", "extract", data + "/indata.txt"}, dir.Path() + "/outdata.txt\n"},
+      {{"-r", "count", dir / "one.txt"}, "1 address found, 1 distinct name, 3 files written\n"},
+      {{"count", dir / "none.txt"}, "0 addresses found, 0 distinct names, 3 files written\n"},
+      {{"--version"}, "brindlemark-batch (Brindlemark) 1.0\n"},
+  };
+  WriteFile(dir / "one.txt", "http://one.ru\n");
+  WriteFile(dir / "none.txt", "");
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--settings", settings});
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.code, kExitDone) << args.back();
+    EXPECT_EQ(r.out, c.out) << args.back();
+    EXPECT_EQ(r.err, "") << args.back();
+  }
+  // The engine host of brindlemark.conf is in the report.
+  RunCli({"--settings", settings, "count"});
+  EXPECT_NE(ReadFile(data + "/out.html").find("http://tic.example/cy?base=0&host=a.ru"), std::string::npos);
+
+  const CliResult help = RunCli({"count", "--help"});
+  EXPECT_EQ(help.code, kExitDone);
+  EXPECT_EQ(help.out.rfind("Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]\n", 0), 0u);
+}
+
+TEST_F(Cli, ProgressLineOnlyOnATerminal) {
+  const std::string big = dir / "big.txt";
+  WriteFile(big, std::string(5 << 20, 'x'));
+  const struct {
+    bool terminal;
+    const char* quiet;
+    bool shown;
+  } cases[] = {{true, "-p", true}, {false, "-p", false}, {true, "-q", false}};
+  for (const auto& c : cases) {
+    const CliResult r = RunCli({"--settings", settings, c.quiet, "extract", big}, c.terminal);
+    EXPECT_EQ(r.code, kExitDone);
+    if (c.shown) {
+      EXPECT_NE(r.err.find("\rbrindlemark-batch: reading " + big + ": 100% (5 of 5 MiB)"), std::string::npos);
+      EXPECT_TRUE(r.err.ends_with("\r\x1b[K")) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
+  fs::create_directory(dir / "empty");
+  ASSERT_EQ(RunCli({"--settings", settings, "-r", "count"}).code, kExitDone);  // outputs to keep
+  const auto dataBefore = Snapshot(data);
+  const auto settingsBefore = Snapshot(settings);
+  const std::string usage = "\nTry 'brindlemark-batch --help' for more information.\n";
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{}, kExitUsage, "brindlemark-batch: missing command: extract or count" + usage},
+      {{"report"}, kExitUsage, "brindlemark-batch: unknown command 'report': extract or count" + usage},
+      {{"--frobnicate", "count"}, kExitUsage, "brindlemark-batch: unrecognized option '--frobnicate'" + usage},
+      {{"count", "-z"}, kExitUsage, "brindlemark-batch: invalid option -- 'z'" + usage},
+      {{"count", "--data-dir"}, kExitUsage, "brindlemark-batch: option '--data-dir' requires an argument" + usage},
+      {{"--data-dir=", "count"}, kExitUsage, "brindlemark-batch: empty folder name for --data-dir=" + usage},
+      {{"extract", "a", "b"}, kExitUsage, "brindlemark-batch: extra operand 'b'" + usage},
+      {{"count", dir / "missing.htm"}, kExitFileError,
+       "brindlemark-batch: " + dir / "missing.htm" + ": No such file or directory\n"},
+      {{"count", data}, kExitFileError, "brindlemark-batch: " + data + ": Is a directory\n"},
+      {{"--data-dir", dir / "empty", "extract"}, kExitFileError,
+       "brindlemark-batch: " + dir / "empty" + "/indata.txt: No such file or directory\n"},
+      {{"--data-dir", dir / "nowhere", "count", data + "/indata.txt"}, kExitFileError,
+       "brindlemark-batch: " + dir / "nowhere" + "/outdata.txt: No such file or directory\n"},
+      {{"--settings", dir / "empty", "count"}, kExitFileError,
+       "brindlemark-batch: " + dir / "empty" + "/sett.txt: No such file or directory\n"
+       "brindlemark-batch: no data directory chosen yet: start brindlemark once, or give --data-dir\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--settings", settings});
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.code, c.code) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "") << c.err;
+    EXPECT_EQ(Snapshot(data), dataBefore) << c.err;
+    EXPECT_EQ(Snapshot(settings), settingsBefore) << c.err;
+    EXPECT_TRUE(fs::is_empty(dir / "empty")) << c.err;
+  }
+}
+
+}  // namespace
