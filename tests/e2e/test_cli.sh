@@ -1,0 +1,79 @@
+#!/bin/bash
+# brindlemark-batch as installed, with no display: a saved web page through
+# the settings of the window's settings folder, then the exit codes.
+set -euo pipefail
+
+BUILD=$(dirname "${1:?usage: $0 path/to/brindlemark}")
+WORK=$(mktemp -d /tmp/brindlemark-cli-e2e.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$BUILD" --prefix "$WORK/prefix" > "$WORK/install.log" || fail "install: $(cat "$WORK/install.log")"
+BIN=$WORK/prefix/bin/brindlemark-batch
+[ -x "$BIN" ] || fail "not installed: $BIN"
+MAN=$WORK/prefix/share/man/man1/brindlemark-batch.1
+[ -f "$MAN" ] || fail "man page not installed"
+if command -v groff > /dev/null; then
+  groff -man -ww -z "$MAN" 2> "$WORK/groff.log"
+  [ ! -s "$WORK/groff.log" ] || fail "man page: $(cat "$WORK/groff.log")"
+fi
+if ldd "$BIN" | grep -qi qt; then fail "linked to Qt"; fi
+
+# The window's settings folder under HOME, naming the data directory.
+SETTINGS=$WORK/home/.config/brindlemark
+DATA=$WORK/data
+mkdir -p "$SETTINGS" "$DATA"
+printf '%s/' "$DATA" > "$SETTINGS/sett.txt"
+printf '1' > "$SETTINGS/setr.txt"
+printf 'engine_host = tic.example\n' > "$SETTINGS/brindlemark.conf"
+
+# A page saved by a browser: CR LF line ends and Windows-1251 text.
+printf '%s\r\n' '<html><head><title>Links</title></head><body>' \
+  '<a href="http://alpha.ru/">Alpha</a> <a href="http://beta.com/x">Beta</a>' \
+  $'<p>\xcf\xf0\xe8\xec\xe5\xf0 http://\xea\xee\xf2.\xf0\xf4 and HTTP://alpha.ru</p>' \
+  '<a href="https://secure.ru/">no</a> <a href="http://beta.com">again</a></body></html>' > "$WORK/page.htm"
+
+batch() { env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME HOME="$WORK/home" "$BIN" "$@"; }
+
+out=$(batch count "$WORK/page.htm") || fail "count: exit $?"
+[ "$out" = "5 addresses found, 3 distinct names, 5 files written" ] || fail "summary '$out'"
+printf 'alpha.ru\nbeta.com\n\xea\xee\xf2.\xf0\xf4\nalpha.ru\nbeta.com\n' > "$WORK/names"
+cmp -s "$DATA/outdata.txt" "$WORK/names" || fail "outdata.txt: $(od -c "$DATA/outdata.txt")"
+printf 'alpha.ru\nbeta.com\n\xea\xee\xf2.\xf0\xf4\n' > "$WORK/distinct"
+cmp -s "$DATA/ou.txt" "$WORK/distinct" || fail "ou.txt: $(od -c "$DATA/ou.txt")"
+[ "$(grep -o 'http://tic.example/cycounter?' "$DATA/oud.html" | wc -l)" -eq 3 ] || fail "oud.html rows"
+[ "$(grep -o 'http://tic.example/cycounter?' "$DATA/out.html" | wc -l)" -eq 5 ] || fail "out.html rows"
+
+# The file the window would show, for a script to use.
+[ "$(batch -q -p count "$WORK/page.htm")" = "$DATA/oud.html" ] || fail "path after a removal"
+[ "$(batch -q -p --keep-repeats extract "$WORK/page.htm")" = "$DATA/outdata.txt" ] || fail "path without removal"
+cp "$WORK/page.htm" "$DATA/indata.txt"
+[ "$(batch -q --print-path extract)" = "$DATA/ou.txt" ] || fail "path for the data file"
+
+# XDG_CONFIG_HOME names the settings folder; --data-dir the data directory.
+mkdir -p "$WORK/xdg/brindlemark" "$WORK/other"
+printf '0' > "$WORK/xdg/brindlemark/setr.txt"
+out=$(env -u DISPLAY XDG_CONFIG_HOME="$WORK/xdg" "$BIN" -p --data-dir "$WORK/other" count "$WORK/page.htm") \
+  || fail "with XDG_CONFIG_HOME: exit $?"
+[ "$out" = "$(printf '5 addresses found, 3 distinct names, 3 files written\n%s' "$WORK/other/out.html")" ] \
+  || fail "with XDG_CONFIG_HOME: '$out'"
+grep -q 'http://www.yandex.ru/cycounter?' "$WORK/other/out.html" || fail "default engine host"
+
+# Exit codes; nothing in the data directory changes.
+before=$(cd "$DATA" && md5sum *)
+expect_exit() {
+  local want=$1 message=$2; shift 2
+  local code=0
+  batch "$@" > "$WORK/stdout" 2> "$WORK/stderr" || code=$?
+  [ "$code" -eq "$want" ] || fail "$*: exit $code, want $want"
+  grep -qF -- "$message" "$WORK/stderr" || fail "$*: stderr '$(cat "$WORK/stderr")'"
+  [ ! -s "$WORK/stdout" ] || fail "$*: stdout '$(cat "$WORK/stdout")'"
+  [ "$(cd "$DATA" && md5sum *)" = "$before" ] || fail "$*: the data directory changed"
+}
+expect_exit 1 "brindlemark-batch: $WORK/missing.htm: No such file or directory" count "$WORK/missing.htm"
+expect_exit 1 "brindlemark-batch: $WORK/nowhere/sett.txt: No such file or directory" --settings "$WORK/nowhere" count
+expect_exit 2 "unrecognized option '--colour'" --colour count
+expect_exit 2 "missing command" -r
+expect_exit 2 "unknown command 'tally'" tally
+batch --help | grep -q '^Usage: brindlemark-batch' || fail "--help"
+echo "brindlemark-batch: ok"
