@@ -110,7 +110,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
       case 'k': o.removeRepeats = 0; break;
       case 's':
       case 'd':
-        if (*optarg == '\0') return Usage(err, "empty folder name for " + given);
+        if (*optarg == '\0')
+          return Usage(err, std::string("empty folder name for ") + (c == 's' ? "--settings" : "--data-dir"));
         (c == 's' ? o.settingsDir : o.dataDir) = optarg;
         break;
       case 'p': o.printPath = true; break;
