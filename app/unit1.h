@@ -48,8 +48,9 @@ class TForm1 : public Form {
   void Inputstring1Click(Component& sender);
 
   // Batch commands.
-  void ProcessDataFile();
-  void ProcessChosenFile();
+  // The extraction runs; false (after a warning) when a file failed.
+  bool ProcessDataFile();
+  bool ProcessChosenFile();
   void Button3Click(Component& sender);
   void afq1Click(Component& sender);
   void Inputdatafile1Click(Component& sender);

@@ -8,10 +8,8 @@ bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount
   return true;
 }
 
-BatchOutcome RunBatch(BatchAction action, Layout layout, const std::string& sourcePath,
-                      const RunProgress& progress) {
+BatchOutcome FinishBatch(BatchAction action) {
   BatchOutcome outcome;
-  if ((outcome.error = RunExtraction(layout, sourcePath, progress))) return outcome;
   if (RepeatedNamesToRemove(RemoveRepeats, AddressCount)) {
     outcome.removed = true;
     if ((outcome.error = RemoveRepeatedNames())) return outcome;
@@ -20,4 +18,14 @@ BatchOutcome RunBatch(BatchAction action, Layout layout, const std::string& sour
   outcome.fileToShow = DataPath(outcome.removed ? (report ? "oud.html" : "ou.txt")
                                                 : (report ? "out.html" : "outdata.txt"));
   return outcome;
+}
+
+BatchOutcome RunBatch(BatchAction action, Layout layout, const std::string& sourcePath,
+                      const RunProgress& progress) {
+  if (auto error = RunExtraction(layout, sourcePath, progress)) {
+    BatchOutcome failed;
+    failed.error = std::move(error);
+    return failed;
+  }
+  return FinishBatch(action);
 }

@@ -27,6 +27,11 @@ struct BatchOutcome {
   bool removed = false;            // RemoveRepeatedNames ran
 };
 
+// What follows an extraction run: RemoveRepeatedNames when
+// RepeatedNamesToRemove(RemoveRepeats, AddressCount) says so, and the file
+// that the action shows.
+BatchOutcome FinishBatch(BatchAction action);
+
 // Runs the extraction from `sourcePath` in `layout`, then RemoveRepeatedNames
 // when RepeatedNamesToRemove(RemoveRepeats, AddressCount) says so, and names
 // the file that the action shows.

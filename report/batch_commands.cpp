@@ -24,18 +24,34 @@ std::string ChooseSourceFile(OpenDialog& dialog) {
   }
 }
 
-// The run of a command, the removal and the file to show; the warning when a
-// file failed, in which case nothing is shown.
-std::optional<std::string> RunCommand(TForm1& form, BatchAction action, bool chosenFile) {
-  BatchOutcome outcome;
-  if (chosenFile) {
-    AddressCount = 0;
-    const std::string source = ChooseSourceFile(form.OpenDialog1);
-    outcome = RunBatch(action, Layout::ChosenFile, source);
-    form.OpenDialog1.fileName.clear();
-  } else {
-    outcome = RunBatch(action, Layout::DataFile, DataPath("indata.txt"));
+}  // namespace
+
+// The extraction runs. Each warns and returns false when a file failed.
+bool TForm1::ProcessDataFile() {
+  if (auto e = RunExtraction(Layout::DataFile, DataPath("indata.txt"))) {
+    Warn(*e);
+    return false;
   }
+  return true;
+}
+
+bool TForm1::ProcessChosenFile() {
+  AddressCount = 0;
+  const std::string source = ChooseSourceFile(OpenDialog1);
+  const auto e = RunExtraction(Layout::ChosenFile, source);
+  OpenDialog1.fileName.clear();
+  if (e) Warn(*e);
+  return !e;
+}
+
+namespace {
+
+// The steps of every Extract and Count command: the run, the removal of
+// repeated names when the preference asks for it, and the file to show;
+// nothing is shown after a failure.
+std::optional<std::string> RunCommand(TForm1& form, BatchAction action, bool chosenFile) {
+  if (!(chosenFile ? form.ProcessChosenFile() : form.ProcessDataFile())) return std::nullopt;
+  BatchOutcome outcome = FinishBatch(action);
   if (outcome.error) {
     Warn(*outcome.error);
     return std::nullopt;
@@ -44,18 +60,6 @@ std::optional<std::string> RunCommand(TForm1& form, BatchAction action, bool cho
 }
 
 }  // namespace
-
-void TForm1::ProcessDataFile() {
-  if (auto e = RunExtraction(Layout::DataFile, DataPath("indata.txt"))) Warn(*e);
-}
-
-void TForm1::ProcessChosenFile() {
-  AddressCount = 0;
-  const std::string source = ChooseSourceFile(OpenDialog1);
-  const auto e = RunExtraction(Layout::ChosenFile, source);
-  OpenDialog1.fileName.clear();
-  if (e) Warn(*e);
-}
 
 void TForm1::ShowNameList(bool chosenFile) {
   if (auto path = RunCommand(*this, BatchAction::ExtractAddresses, chosenFile))
