@@ -111,11 +111,11 @@ expect_file() {
   [ "$(cat "$path"; printf x)" = "${want}x" ] || fail "$path holds '$(cat "$path")', want '$want'"
 }
 
-# The file's bytes against a printf format ('a\nb\n').
+# The file's bytes against a text with backslash escapes ('a\nb\n', '\xDF').
 expect_bytes() {
   local path=$1
   [ -f "$path" ] || fail "missing $path"
-  printf "$2" > "$WORK/expected"
+  printf "%b" "$2" > "$WORK/expected"
   cmp -s "$path" "$WORK/expected" || fail "$path holds '$(od -c "$path" | head -5)'"
 }
 
