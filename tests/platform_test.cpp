@@ -1,0 +1,110 @@
+// The plain parts of the platform layer and the settings file of hosts and
+// addresses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "about/help_addresses.h"
+#include "app/form1_description.h"
+#include "platform/form.h"
+#include "platform/spawn.h"
+#include "settings/settings.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string WaitForFile(const std::string& path) {
+  for (int i = 0; i < 200 && !Exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return ReadFile(path);
+}
+
+// A target reaches the program as its one argument, whatever it holds: no
+// shell sees it.
+TEST(SpawnDetached, PassesTheTargetAsOneArgument) {
+  TempDir dir;
+  const std::string script = dir / "record";
+  WriteFile(script, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$0.out.tmp\" && mv \"$0.out.tmp\" \"$0.out\"\n");
+  ::chmod(script.c_str(), 0755);
+  const std::string targets[] = {"http://a.example/x y", "", "$(touch pwned); `id` | ; & > <", "файл с пробелом.html",
+                                 "-n"};
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    std::filesystem::remove(script + ".out");
+    ASSERT_EQ(SpawnDetached({script, target}), 0);
+    EXPECT_EQ(WaitForFile(script + ".out"), "1|" + target);
+  }
+  EXPECT_FALSE(Exists(dir / "pwned"));
+}
+
+TEST(SpawnDetached, ReportsAProgramThatCannotStart) {
+  EXPECT_EQ(SpawnDetached({"/nonexistent/program", "x"}), ENOENT);
+  EXPECT_EQ(SpawnDetached({"no-such-program-brindlemark", "x"}), ENOENT);
+  TempDir dir;
+  WriteFile(dir / "plain", "not a program");
+  EXPECT_EQ(SpawnDetached({dir / "plain", "x"}), EACCES);
+}
+
+TEST(ProgramSettings, KeysOverrideDefaultsAndTheRestIsIgnored) {
+  ProgramSettings s;
+  ParseProgramSettings(
+      "# hosts\n"
+      "catalogue_host = cat.example\r\n"
+      "engine_host=engine.example\n"
+      "browser_program =  firefox --private \n"
+      "unknown = x\n"
+      "no equals sign\n"
+      "help_page_english = https://help/en?a=b=c\n",
+      s);
+  EXPECT_EQ(s.catalogueHost, "cat.example");
+  EXPECT_EQ(s.engineHost, "engine.example");
+  EXPECT_EQ(s.browserProgram, "firefox --private");
+  EXPECT_EQ(s.helpPageEnglish, "https://help/en?a=b=c");
+  EXPECT_EQ(s.helpPageRussian, "");
+  EXPECT_EQ(s.makerSite, "");
+
+  ProgramSettings defaults;
+  LoadProgramSettings("/nonexistent/brindlemark.conf", defaults);
+  EXPECT_EQ(defaults.catalogueHost, "yaca.yandex.ru");
+  EXPECT_EQ(defaults.engineHost, "www.yandex.ru");
+  EXPECT_EQ(defaults.browserProgram, "x-www-browser");
+}
+
+TEST(HelpAddresses, FileAddressesEncodeWhatAnAddressCannotHold) {
+  EXPECT_EQ(FileAddress("/usr/share/doc/Brindlemark/help-en.html"),
+            "file:///usr/share/doc/Brindlemark/help-en.html");
+  EXPECT_EQ(FileAddress("/tmp/a b#c%/д"), "file:///tmp/a%20b%23c%25/%D0%B4");
+}
+
+// The field's paste: only the first line, within the field's limit, added
+// to what is there.
+TEST(EditField, PasteTakesTheFirstLineWithinTheLimit) {
+  struct Case {
+    std::string before, clipboard, after;
+  };
+  const Case cases[] = {
+      {"", "one\ntwo", "one"},
+      {"", "one\r\ntwo", "one"},
+      {"", "\nsecond", ""},
+      {"ab", "cd", "abcd"},
+      {std::string(498, 'x'), "жжж", std::string(498, 'x') + "жж"},
+      {std::string(500, 'x'), "y", std::string(500, 'x')},
+  };
+  ResetSettingsState();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clipboard);
+    struct Window : Form {
+      Window() : Form(kForm1Spec) {}
+    } window;
+    Component& edit = window["Edit1"];
+    edit.SetText(c.before);
+    edit.PasteText(c.clipboard);
+    EXPECT_EQ(edit.Text(), c.after);
+  }
+}
+
+}  // namespace
