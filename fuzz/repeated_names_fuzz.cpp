@@ -1,0 +1,70 @@
+// The removal of repeated names on an arbitrary name list, in a temporary
+// data directory. Checked: it succeeds; "ou.txt" and "oud.html" are exactly
+// what the plain method gives (every name looked up by reading "ou.txt" from
+// its start in reads of 99 characters); and, for a list without NUL bytes,
+// "ou.txt" read back in those pieces holds every piece of the list once.
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+#include "fuzz/fuzz_support.h"
+#include "report/duplicate_removal.h"
+#include "report/report_writer.h"
+#include "settings/settings.h"
+
+namespace {
+
+// The plain method, on C streams.
+void PlainRemoveRepeatedNames() {
+  std::FILE* names = std::fopen(DataPath("outdata.txt").c_str(), "r");
+  FUZZ_CHECK(names);
+  ByteWriter report;
+  FUZZ_CHECK(!report.Open(DataPath("plain.html")));
+  const std::string distinctPath = DataPath("plain.txt");
+  std::FILE* distinct = std::fopen(distinctPath.c_str(), "w");
+  FUZZ_CHECK(distinct);
+  std::fclose(distinct);
+  WriteReportHeader(report);
+  const ReportRowWriter rows(Layout::DataFile, Settings.engineHost);
+  char name[100], seen[100];
+  while (std::fgets(name, sizeof name, names)) {
+    bool repeat = false;
+    distinct = std::fopen(distinctPath.c_str(), "r");
+    while (!repeat && std::fgets(seen, sizeof seen, distinct)) repeat = std::strcmp(seen, name) == 0;
+    std::fclose(distinct);
+    if (repeat) continue;
+    distinct = std::fopen(distinctPath.c_str(), "a");
+    std::fputs(name, distinct);
+    std::fclose(distinct);
+    rows.WriteRow(report, name);
+  }
+  WriteReportTrailer(report);
+  std::fclose(names);
+  FUZZ_CHECK(!report.Close());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view list(reinterpret_cast<const char*>(data), size);
+  DataDir = fuzz::WorkFolder() + "/";
+  DataDirLength = static_cast<std::int32_t>(DataDir.size());
+  fuzz::WriteBytes(fuzz::In("outdata.txt"), list);
+
+  FUZZ_CHECK(!RemoveRepeatedNames());
+  const std::string distinct = fuzz::ReadBytes(fuzz::In("ou.txt"));
+  const std::string report = fuzz::ReadBytes(fuzz::In("oud.html"));
+  FUZZ_CHECK(fuzz::ReadBytes(fuzz::In("outdata.txt")) == list);
+
+  PlainRemoveRepeatedNames();
+  FUZZ_CHECK(distinct == fuzz::ReadBytes(fuzz::In("plain.txt")));
+  FUZZ_CHECK(report == fuzz::ReadBytes(fuzz::In("plain.html")));
+
+  if (list.find('\0') == std::string_view::npos) {
+    std::set<std::string_view> pieces;
+    for (std::string_view piece : fuzz::Reads(distinct, kNameReadLimit))
+      FUZZ_CHECK(pieces.insert(piece).second);  // each name once
+    for (std::string_view piece : fuzz::Reads(list, kNameReadLimit)) FUZZ_CHECK(pieces.count(piece) == 1);
+  }
+  return 0;
+}
