@@ -126,10 +126,25 @@ std::optional<std::int32_t> ParseSettingInt(std::string_view text) {
 std::optional<std::int32_t> ReadSettingInt(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::nullopt;
-  char buf[256];
-  std::size_t n = std::fread(buf, 1, sizeof buf, f);
+  // As "%d" reads: white space of any length, a sign, then the digits. Only
+  // the sign and the first significant digits are kept; more digits than an
+  // int can hold saturate anyway.
+  std::string number;
+  int c = std::fgetc(f);
+  while (c != EOF && c != '\0' && std::strchr(" \t\n\v\f\r", c)) c = std::fgetc(f);
+  if (c == '+' || c == '-') {
+    number.push_back(static_cast<char>(c));
+    c = std::fgetc(f);
+  }
+  bool digit = false;
+  for (; c >= '0' && c <= '9' && number.size() < 24; c = std::fgetc(f)) {
+    digit = true;
+    if (c != '0' || (!number.empty() && number.back() != '+' && number.back() != '-'))
+      number.push_back(static_cast<char>(c));
+  }
   std::fclose(f);
-  return ParseSettingInt(std::string_view(buf, n));
+  if (digit && (number.empty() || number.back() == '+' || number.back() == '-')) number.push_back('0');
+  return ParseSettingInt(number);
 }
 
 std::optional<std::string> ReadSettingLine(const std::string& path) {
