@@ -19,9 +19,6 @@
 
 namespace {
 
-// The longest first line that ReadSettingLine takes.
-constexpr std::size_t kSettingLineLimit = 999;
-
 std::optional<char> PlainChar(std::string_view text) {
   if (text.empty()) return std::nullopt;
   if (text.starts_with("\r\n")) return '\n';

@@ -152,7 +152,7 @@ std::optional<std::string> ReadSettingLine(const std::string& path) {
   if (!f) return std::nullopt;
   std::string line;
   int c;
-  while (line.size() < 999 && (c = std::fgetc(f)) != EOF) {
+  while (line.size() < kSettingLineLimit && (c = std::fgetc(f)) != EOF) {
     if (c == '\r') {
       int next = std::fgetc(f);
       if (next == '\n') c = '\n';

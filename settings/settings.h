@@ -3,6 +3,7 @@
 // addresses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,9 +61,13 @@ std::optional<char> ReadSettingChar(const std::string& path);
 std::optional<std::int32_t> ReadSettingInt(const std::string& path);
 // Parse the same from text in memory.
 std::optional<std::int32_t> ParseSettingInt(std::string_view text);
-// The first line of the file, at most 999 bytes, with one trailing line end
-// (LF or CR LF) removed; nullopt when it cannot be read.
+// The first line of the file, at most kSettingLineLimit bytes, with one
+// trailing line end (LF or CR LF) removed; nullopt when it cannot be read.
 std::optional<std::string> ReadSettingLine(const std::string& path);
+// Far above the longest path the system opens (PATH_MAX), so that a line cut
+// at the limit never names an existing folder: the data directory is read
+// whole, or names nothing that opens.
+inline constexpr std::size_t kSettingLineLimit = 65536;
 
 // Writes content to the file (created or emptied). Returns 0 or the errno of
 // the failure, and leaves the caller to tell the user.

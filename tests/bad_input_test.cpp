@@ -537,6 +537,17 @@ TEST(BadInput, EndToEnd) {
          env.dataDir = "";  // named by the file: a relative name far too long
          env.message = "outdata.txt";
        }, "Button5"},
+      {"a data directory path of 5,000 characters", [](Env& env) {
+         env.dataDir = MakeDeepFolder(env.dir.Path(), 5000);
+         WriteFile(env.dir / "sett.txt", env.dataDir);
+         const std::string root = env.dir.Path();
+         env.undo.push_back([root] {
+           const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+           EmptyFolder(fd);
+           ::close(fd);
+         });
+         env.message = env.In("outdata.txt");
+       }, "Button5"},
       {"an input field of 500 characters and more", [](Env& env) {
          env.launched = kQueryPrefix + std::string(500, 'w');
        }, "Button1", nullptr, [](Env&, TForm1& form) {
