@@ -21,6 +21,26 @@ FileIdentity FileIdentity::Of(int fd) {
   return id;
 }
 
+namespace {
+
+// Opens the file into `fd` and gives `buf` its block the first time.
+std::optional<FileError> OpenBuffered(const std::string& path, int flags, int& fd,
+                                      std::unique_ptr<char[]>& buf, std::size_t& size) {
+  int opened;
+  do {
+    opened = ::open(path.c_str(), flags, 0666);
+  } while (opened < 0 && errno == EINTR);
+  if (opened < 0) return FileError{FileAction::Open, path, errno};
+  fd = opened;
+  if (!buf) {
+    buf = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    size = kBlockSize;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 // --- LineReader ------------------------------------------------------------
 
 LineReader::~LineReader() { Close(); }
@@ -33,17 +53,7 @@ std::optional<FileError> LineReader::Open(const std::string& path, LineEnds mode
   eof_ = false;
   bytesRead_ = 0;
   error_.reset();
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FileError{FileAction::Open, path, errno};
-  fd_ = fd;
-  if (!buf_) {
-    buf_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
-    size_ = kBlockSize;
-  }
-  return std::nullopt;
+  return OpenBuffered(path, O_RDONLY | O_CLOEXEC, fd_, buf_, size_);
 }
 
 void LineReader::Close() {
@@ -111,17 +121,7 @@ std::optional<FileError> ByteWriter::Open(const std::string& path, Mode mode) {
   pos_ = 0;
   error_.reset();
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FileError{FileAction::Open, path, errno};
-  fd_ = fd;
-  if (!buf_) {
-    buf_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
-    size_ = kBlockSize;
-  }
-  return std::nullopt;
+  return OpenBuffered(path, flags, fd_, buf_, size_);
 }
 
 void ByteWriter::Flush() {

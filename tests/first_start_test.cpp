@@ -44,10 +44,10 @@ TEST_F(AppTest, FirstStartDialogLoop) {
     }
     // Every dialog opens with "indata" preset and the text-file filter.
     ASSERT_EQ(platform.dialogsShown.size(), c.answers.size());
-    EXPECT_EQ(platform.dialogsShown[0].fileName, "indata");
-    EXPECT_EQ(platform.dialogsShown[0].defaultExt, "txt");
-    for (std::size_t i = 1; i < platform.dialogsShown.size(); ++i)
-      if (!c.answers[i - 1] || platform.boxes.size() > 1) EXPECT_EQ(platform.dialogsShown[i].fileName, "indata");
+    for (const OpenDialog& shown : platform.dialogsShown) {
+      EXPECT_EQ(shown.fileName, "indata");
+      EXPECT_EQ(shown.defaultExt, "txt");
+    }
 
     const std::string expected = dir.Path() + c.dataDirSuffix;
     EXPECT_EQ(DataDir, expected);

@@ -74,7 +74,9 @@ TEST_F(BatchCommands, EveryControlRunsItsCommand) {
       case Command::CountChosen: shown = "out.html", names = "c.ru\n"; break;
     }
     EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In(shown))}) << c.control;
-    if (!names.empty()) EXPECT_EQ(ReadFile(In("outdata.txt")), names) << c.control;
+    if (!names.empty()) {
+      EXPECT_EQ(ReadFile(In("outdata.txt")), names) << c.control;
+    }
     EXPECT_EQ(form->OpenDialog1.fileName, "") << c.control;
   }
   EXPECT_TRUE(platform.answers.empty());

@@ -277,7 +277,9 @@ TEST_F(ReportFiles, RunFailures) {
   for (const Case& c : cases) {
     ::unlink(In("o.txt").c_str());
     ::unlink(In("out.html").c_str());
-    if (!c.full.empty()) ASSERT_EQ(::symlink("/dev/full", In(c.full).c_str()), 0);
+    if (!c.full.empty()) {
+      ASSERT_EQ(::symlink("/dev/full", In(c.full).c_str()), 0);
+    }
     DataDir = c.dataDir;
     DataDirLength = static_cast<std::int32_t>(DataDir.size());
     EXPECT_EQ(RunExtraction(Layout::DataFile, c.source), std::optional<FileError>(c.error)) << c.what;

@@ -169,7 +169,9 @@ TEST_F(AppTest, WindowAsDescribed) {
   for (Form* f : {static_cast<Form*>(Form1), static_cast<Form*>(AboutBox), static_cast<Form*>(AboutBox1)})
     for (const auto& c : f->Components()) {
       const char* handler = c->Control() ? c->Control()->onClick : c->MenuItem()->onClick;
-      if (*handler) EXPECT_TRUE(f->HasHandler(handler)) << handler;
+      if (*handler) {
+        EXPECT_TRUE(f->HasHandler(handler)) << handler;
+      }
     }
   // The menu item named No is captioned "Yes", and the other way round.
   EXPECT_EQ(form["No"].Caption(), "Yes");
