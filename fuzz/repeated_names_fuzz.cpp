@@ -11,39 +11,8 @@
 #include "report/duplicate_removal.h"
 #include "report/report_writer.h"
 #include "settings/settings.h"
+#include "support/plain_removal.h"
 
-namespace {
-
-// The plain method, on C streams.
-void PlainRemoveRepeatedNames() {
-  std::FILE* names = std::fopen(DataPath("outdata.txt").c_str(), "r");
-  FUZZ_CHECK(names);
-  ByteWriter report;
-  FUZZ_CHECK(!report.Open(DataPath("plain.html")));
-  const std::string distinctPath = DataPath("plain.txt");
-  std::FILE* distinct = std::fopen(distinctPath.c_str(), "w");
-  FUZZ_CHECK(distinct);
-  std::fclose(distinct);
-  WriteReportHeader(report);
-  const ReportRowWriter rows(Layout::DataFile, Settings.engineHost);
-  char name[100], seen[100];
-  while (std::fgets(name, sizeof name, names)) {
-    bool repeat = false;
-    distinct = std::fopen(distinctPath.c_str(), "r");
-    while (!repeat && std::fgets(seen, sizeof seen, distinct)) repeat = std::strcmp(seen, name) == 0;
-    std::fclose(distinct);
-    if (repeat) continue;
-    distinct = std::fopen(distinctPath.c_str(), "a");
-    std::fputs(name, distinct);
-    std::fclose(distinct);
-    rows.WriteRow(report, name);
-  }
-  WriteReportTrailer(report);
-  std::fclose(names);
-  FUZZ_CHECK(!report.Close());
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view list(reinterpret_cast<const char*>(data), size);
@@ -56,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string report = fuzz::ReadBytes(fuzz::In("oud.html"));
   FUZZ_CHECK(fuzz::ReadBytes(fuzz::In("outdata.txt")) == list);
 
-  PlainRemoveRepeatedNames();
+  FUZZ_CHECK(PlainRemoveRepeatedNames(fuzz::In("outdata.txt"), fuzz::In("plain.html"), fuzz::In("plain.txt")));
   FUZZ_CHECK(distinct == fuzz::ReadBytes(fuzz::In("plain.txt")));
   FUZZ_CHECK(report == fuzz::ReadBytes(fuzz::In("plain.html")));
 

@@ -10,7 +10,6 @@
 // created, changed or removed anywhere in the folder.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -33,6 +32,7 @@
 #include "report/report_writer.h"
 #include "settings/file_warning.h"
 #include "settings/settings.h"
+#include "support/folder_snapshot.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
@@ -67,82 +67,9 @@ const std::string kQueryPrefix = "http://yaca.yandex.ru/yca/cy/ch/";
 const char* const kOutputs[] = {"o.txt", "outdata.txt", "out.html", "ou.txt", "oud.html"};
 const char* const kSettingsFiles[] = {"set.txt", "setb.txt", "setr.txt", "sett.txt"};
 
-// --- the folder before and after ---------------------------------------------
-
-// Every entry under a folder, by path relative to it: type, permissions and
-// content (size and modification time for files over a MiB; the target for a
-// link). Walked with descriptors, so that paths longer than the system takes
-// in one piece are walked too.
-struct Entry {
-  char type = '?';
-  mode_t mode = 0;
-  std::string content;
-  bool operator==(const Entry&) const = default;
-};
-using Snapshot = std::map<std::string, Entry>;
-
-void SnapshotInto(int dirFd, const std::string& prefix, Snapshot& into) {
-  DIR* d = ::fdopendir(::dup(dirFd));
-  ASSERT_NE(d, nullptr) << prefix;
-  std::vector<std::string> names;
-  while (dirent* e = ::readdir(d))
-    if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..") names.emplace_back(e->d_name);
-  ::closedir(d);
-  for (const std::string& name : names) {
-    struct stat st;
-    ASSERT_EQ(::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW), 0) << prefix << name;
-    Entry& entry = into[prefix + name];
-    entry.mode = st.st_mode & 07777;
-    if (S_ISDIR(st.st_mode)) {
-      entry.type = 'd';
-      const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      ASSERT_GE(sub, 0) << prefix << name;
-      SnapshotInto(sub, prefix + name + "/", into);
-      ::close(sub);
-    } else if (S_ISLNK(st.st_mode)) {
-      entry.type = 'l';
-      char target[4096];
-      const ssize_t n = ::readlinkat(dirFd, name.c_str(), target, sizeof target);
-      entry.content.assign(target, n > 0 ? static_cast<std::size_t>(n) : 0);
-    } else if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMiB) {
-      entry.type = 'F';
-      entry.content = std::to_string(st.st_size) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
-                      std::to_string(st.st_mtim.tv_nsec);
-    } else if (S_ISREG(st.st_mode)) {
-      entry.type = 'f';
-      const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
-        entry.content = "<unreadable>";
-        continue;
-      }
-      char buf[65536];
-      ssize_t n;
-      while ((n = ::read(fd, buf, sizeof buf)) > 0) entry.content.append(buf, static_cast<std::size_t>(n));
-      ::close(fd);
-    }
-  }
-}
-
-Snapshot Take(const std::string& folder) {
-  Snapshot s;
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  EXPECT_GE(fd, 0) << folder;
-  if (fd >= 0) {
-    SnapshotInto(fd, "", s);
-    ::close(fd);
-  }
-  return s;
-}
-
 // Removes a folder's contents however deep, with descriptors.
 void EmptyFolder(int dirFd) {
-  DIR* d = ::fdopendir(::dup(dirFd));
-  if (!d) return;
-  std::vector<std::string> names;
-  while (dirent* e = ::readdir(d))
-    if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..") names.emplace_back(e->d_name);
-  ::closedir(d);
-  for (const std::string& name : names) {
+  for (const std::string& name : EntryNames(dirFd)) {
     const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub >= 0) {
       EmptyFolder(sub);
@@ -628,16 +555,7 @@ TEST(BadInput, EndToEnd) {
             const std::string inside = env.dataDir.substr(dir.Path().size() + 1);
             for (const char* name : kOutputs) own.insert(inside + name);
           }
-          std::set<std::string> paths;
-          for (const auto& [path, entry] : before) paths.insert(path);
-          for (const auto& [path, entry] : after) paths.insert(path);
-          for (const std::string& path : paths) {
-            if (own.count(path)) continue;
-            const auto b = before.find(path), a = after.find(path);
-            EXPECT_TRUE(b != before.end() && a != after.end() && b->second == a->second)
-                << (b == before.end() ? "created: " : a == after.end() ? "removed: " : "changed: ")
-                << path.substr(0, 300);
-          }
+          ExpectOnlyOwnFilesDiffer(before, after, own, c.what);
           delete Form1;
           Form1 = nullptr;
         }

@@ -15,50 +15,15 @@
 #include <vector>
 
 #include "support/app_fixture.h"
+#include "support/folder_snapshot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Entry {
-  fs::file_type type = fs::file_type::none;
-  fs::perms perms = fs::perms::none;
-  std::string content;  // a file's bytes, a link's target
-  bool operator==(const Entry&) const = default;
-};
-using Snapshot = std::map<std::string, Entry>;  // by path relative to the folder
-
-Snapshot Take(const std::string& folder) {
-  Snapshot s;
-  for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    const fs::file_status st = e.symlink_status();
-    Entry entry{st.type(), st.permissions(), ""};
-    if (st.type() == fs::file_type::symlink) entry.content = fs::read_symlink(e.path()).string();
-    else if (st.type() == fs::file_type::regular) entry.content = ReadFile(e.path().string());
-    s[e.path().lexically_relative(folder).string()] = entry;
-  }
-  return s;
-}
-
-// Every path of before or after that is not in `own` is there in both, alike.
-void ExpectOnlyOwnFilesDiffer(const Snapshot& before, const Snapshot& after, const std::set<std::string>& own,
-                              const std::string& where) {
-  std::set<std::string> paths;
-  for (const auto& [path, entry] : before) paths.insert(path);
-  for (const auto& [path, entry] : after) paths.insert(path);
-  for (const std::string& path : paths) {
-    if (own.count(path)) continue;
-    const auto b = before.find(path), a = after.find(path);
-    if (b == before.end()) ADD_FAILURE() << where << ": created " << path;
-    else if (a == after.end()) ADD_FAILURE() << where << ": removed " << path;
-    else EXPECT_TRUE(b->second == a->second) << where << ": changed " << path;
-  }
-}
-
 const std::set<std::string> kOutputs = {"o.txt", "outdata.txt", "out.html", "ou.txt", "oud.html"};
 const std::set<std::string> kSettingsFiles = {"set.txt", "setb.txt", "setr.txt", "sett.txt"};
 
-// The user's own files, named like the program's or beside them.
 void PutUserFiles(const std::string& folder) {
   const std::string data = "http://user.example/ keep me\n";
   for (const char* name : {"out.html.bak", "OUT.HTML", "Out.Html", "indata.txt~", "outdata.txt.1", ".o.txt.swp",

@@ -18,6 +18,7 @@
 #include "report/file_io.h"
 #include "report/report_writer.h"
 #include "settings/settings.h"
+#include "support/plain_removal.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -340,34 +341,6 @@ TEST_F(ReportFiles, RemovalFailures) {
   EXPECT_EQ(RemoveRepeatedNames(), std::optional<FileError>({FileAction::Write, In("ou.txt"), ENOSPC}));
 }
 
-// The removal method in its plain form: every name is looked up by reading
-// the distinct-name list on disk from its start.
-void PlainRemoveRepeatedNames() {
-  FILE* names = std::fopen(DataPath("outdata.txt").c_str(), "r");
-  ByteWriter report;
-  ASSERT_FALSE(report.Open(DataPath("oud.html")));
-  const std::string distinctPath = DataPath("ou.txt");
-  FILE* distinct = std::fopen(distinctPath.c_str(), "w");
-  std::fclose(distinct);
-  WriteReportHeader(report);
-  const ReportRowWriter rows(Layout::DataFile, Settings.engineHost);
-  char name[100], seen[100];
-  while (std::fgets(name, sizeof name, names)) {
-    bool repeat = false;
-    distinct = std::fopen(distinctPath.c_str(), "r");
-    while (!repeat && std::fgets(seen, sizeof seen, distinct)) repeat = std::strcmp(seen, name) == 0;
-    std::fclose(distinct);
-    if (repeat) continue;
-    distinct = std::fopen(distinctPath.c_str(), "a");
-    std::fputs(name, distinct);
-    std::fclose(distinct);
-    rows.WriteRow(report, name);
-  }
-  WriteReportTrailer(report);
-  std::fclose(names);
-  ASSERT_FALSE(report.Close());
-}
-
 TEST_F(ReportFiles, RemovalMatchesThePlainMethod) {
   std::mt19937 random(20240601);
   const std::string alphabet = "aab\0\r\""s;
@@ -383,7 +356,7 @@ TEST_F(ReportFiles, RemovalMatchesThePlainMethod) {
       list += name;
     }
     WriteFile(In("outdata.txt"), list);
-    PlainRemoveRepeatedNames();
+    ASSERT_TRUE(PlainRemoveRepeatedNames(In("outdata.txt"), In("oud.html"), In("ou.txt")));
     const std::string plainReport = ReadFile(In("oud.html")), plainDistinct = ReadFile(In("ou.txt"));
     ASSERT_FALSE(RemoveRepeatedNames());
     ASSERT_EQ(ReadFile(In("oud.html")), plainReport) << "round " << round;
