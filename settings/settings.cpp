@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -104,47 +105,37 @@ std::optional<char> ReadSettingChar(const std::string& path) {
   return static_cast<char>(c);
 }
 
+namespace {
+
+// One integer as "%d" reads it from a source of characters: white space of
+// any length, an optional sign, then the digits. A number beyond the 32-bit
+// range saturates.
+template <class NextChar>
+std::optional<std::int32_t> ScanSettingInt(NextChar next) {
+  int c = next();
+  while (c == ' ' || (c >= '\t' && c <= '\r')) c = next();
+  const bool negative = c == '-';
+  if (c == '+' || c == '-') c = next();
+  if (c < '0' || c > '9') return std::nullopt;
+  const long long limit = negative ? -static_cast<long long>(INT32_MIN) : INT32_MAX;
+  long long value = 0;
+  for (; c >= '0' && c <= '9'; c = next()) value = std::min(limit, value * 10 + (c - '0'));
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+}  // namespace
+
 std::optional<std::int32_t> ParseSettingInt(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) && text[i] != '\0') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
-  long long value = 0;
-  const long long limit = negative ? -static_cast<long long>(INT32_MIN) : INT32_MAX;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > limit) {
-      value = limit;
-      // Skip the remaining digits of an out-of-range number.
-      while (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') ++i;
-    }
-  }
-  return static_cast<std::int32_t>(negative ? -value : value);
+  return ScanSettingInt([&] { return i < text.size() ? static_cast<unsigned char>(text[i++]) : EOF; });
 }
 
 std::optional<std::int32_t> ReadSettingInt(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::nullopt;
-  // As "%d" reads: white space of any length, a sign, then the digits. Only
-  // the sign and the first significant digits are kept; more digits than an
-  // int can hold saturate anyway.
-  std::string number;
-  int c = std::fgetc(f);
-  while (c != EOF && c != '\0' && std::strchr(" \t\n\v\f\r", c)) c = std::fgetc(f);
-  if (c == '+' || c == '-') {
-    number.push_back(static_cast<char>(c));
-    c = std::fgetc(f);
-  }
-  bool digit = false;
-  for (; c >= '0' && c <= '9' && number.size() < 24; c = std::fgetc(f)) {
-    digit = true;
-    if (c != '0' || (!number.empty() && number.back() != '+' && number.back() != '-'))
-      number.push_back(static_cast<char>(c));
-  }
+  const auto value = ScanSettingInt([f] { return std::fgetc(f); });
   std::fclose(f);
-  if (digit && (number.empty() || number.back() == '+' || number.back() == '-')) number.push_back('0');
-  return ParseSettingInt(number);
+  return value;
 }
 
 std::optional<std::string> ReadSettingLine(const std::string& path) {
