@@ -22,6 +22,8 @@ struct StartupCase {
   const char* setrAfter;
 };
 
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
+
 class StartupTable : public AppTest, public ::testing::WithParamInterface<StartupCase> {};
 
 TEST_P(StartupTable, LoadsEveryFileAsWritten) {
