@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
 #include <cstring>
 
 #include "platform/spawn.h"
@@ -27,6 +28,10 @@ std::string ShortcutName(const QKeyEvent* key) {
 
 QtPlatform::QtPlatform() {
   InstallPlatform(this);
+  // Qt's file dialog keeps its history in ~/.config/QtProject.conf. The
+  // program writes no file but its own, so that store is sent nowhere.
+  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
   InstallFontSubstitutes();
   qApp->installEventFilter(this);
 }

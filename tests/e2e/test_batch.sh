@@ -39,4 +39,6 @@ wait_launches 2
 expect_last_launch xdg-open "$APP_DIR/ou.txt"
 expect_bytes "$APP_DIR/outdata.txt" 'chosen.example\nchosen.example\n'
 expect_bytes "$APP_DIR/ou.txt" 'chosen.example\n'
+# Nothing but the program's files: no dialog history in the home folder.
+[ -z "$(find "$WORK/home" -type f)" ] || fail "files in the home folder: $(find "$WORK/home" -type f)"
 echo "batch: ok"
