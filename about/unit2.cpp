@@ -11,14 +11,14 @@ namespace {
 
 using K = ComponentKind;
 
-const FontSpec kDialogFont{.face = "MS Sans Serif", .height = 11};
+const FontDesc kDialogFont{.face = "MS Sans Serif", .height = 11};
 
 // The label fonts: Arial of the given height, with the box's character set.
-constexpr FontSpec Arial(int height, bool cyrillic) {
-  return FontSpec{.face = "Arial", .height = height, .cyrillic = cyrillic};
+constexpr FontDesc Arial(int height, bool cyrillic) {
+  return FontDesc{.face = "Arial", .height = height, .cyrillic = cyrillic};
 }
-constexpr FontSpec Link(int height, bool cyrillic) {
-  return FontSpec{.face = "Arial", .height = height, .underline = true, .colour = 0x0000FF, .cyrillic = cyrillic};
+constexpr FontDesc Link(int height, bool cyrillic) {
+  return FontDesc{.face = "Arial", .height = height, .underline = true, .colour = 0x0000FF, .cyrillic = cyrillic};
 }
 
 const char* kNotice = "(c) 2026 Brindlemark developers";
@@ -46,26 +46,26 @@ const char* kNotice2 = "All rights reserved";
      .isDefault = true, .modalResult = 1},                                                                    \
   }
 
-const ControlSpec kAboutBoxControls[] = ABOUT_CONTROLS(false, 25, 15, 12, 134, 15, 12);
-const ControlSpec kAboutBox1Controls[] = ABOUT_CONTROLS(true, 27, 16, 13, 143, 16, 13);
+const ControlDesc kAboutBoxControls[] = ABOUT_CONTROLS(false, 25, 15, 12, 134, 15, 12);
+const ControlDesc kAboutBox1Controls[] = ABOUT_CONTROLS(true, 27, 16, 13, 143, 16, 13);
 
-const FormSpec kAboutBoxSpec{.name = "AboutBox", .caption = "О программе", .clientWidth = 298,
+const FormDesc kAboutBoxDesc{.name = "AboutBox", .caption = "О программе", .clientWidth = 298,
                              .clientHeight = 213, .font = kDialogFont, .border = BorderStyle::Dialog,
                              .controls = kAboutBoxControls};
-const FormSpec kAboutBox1Spec{.name = "AboutBox1", .caption = "About", .clientWidth = 298,
+const FormDesc kAboutBox1Desc{.name = "AboutBox1", .caption = "About", .clientWidth = 298,
                               .clientHeight = 213, .font = kDialogFont, .border = BorderStyle::Dialog,
                               .controls = kAboutBox1Controls};
 
 }  // namespace
 
-TAboutBox::TAboutBox() : TAboutBox(kAboutBoxSpec) {}
+TAboutBox::TAboutBox() : TAboutBox(kAboutBoxDesc) {}
 
-TAboutBox::TAboutBox(const FormSpec& spec) : Form(spec) {
+TAboutBox::TAboutBox(const FormDesc& desc) : Form(desc) {
   Bind("Label2Click", &TAboutBox::Label2Click);
   (*this)["Label2"].SetCaption(MakerSite());
 }
 
-TAboutBox1::TAboutBox1() : TAboutBox(kAboutBox1Spec) {}
+TAboutBox1::TAboutBox1() : TAboutBox(kAboutBox1Desc) {}
 
 void TAboutBox::Label2Click(Component&) { OpenWithShell(this, MakerSite()); }
 

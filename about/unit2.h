@@ -10,7 +10,7 @@ class TAboutBox : public Form {
   void Label2Click(Component& sender);
 
  protected:
-  explicit TAboutBox(const FormSpec& spec);
+  explicit TAboutBox(const FormDesc& desc);
 };
 
 class TAboutBox1 : public TAboutBox {

@@ -5,14 +5,14 @@ namespace {
 using K = ComponentKind;
 
 // The window's font and the fonts its controls name.
-const FontSpec kWindowFont{.face = "MS Sans Serif", .height = 11};
-const FontSpec kArial11{.face = "Arial", .height = 11, .cyrillic = true};
-const FontSpec kEditFont{.face = "Arial", .height = 13, .bold = true, .colour = 0x000000, .cyrillic = true};
+const FontDesc kWindowFont{.face = "MS Sans Serif", .height = 11};
+const FontDesc kArial11{.face = "Arial", .height = 11, .cyrillic = true};
+const FontDesc kEditFont{.face = "Arial", .height = 13, .bold = true, .colour = 0x000000, .cyrillic = true};
 
 #define EDIT1_HINT \
   "example:   " EXAMPLE_DOMAIN "     www." EXAMPLE_DOMAIN "     http://www." EXAMPLE_DOMAIN " "
 
-const ControlSpec kControls[] = {
+const ControlDesc kControls[] = {
     {.name = "Bevel1", .kind = K::Bevel, .rect = {8, 0, 585, 9}, .shape = BevelShape::TopLine,
      .style = BevelStyle::Lowered},
     {.name = "Bevel2", .kind = K::Bevel, .rect = {8, 80, 169, 153}},
@@ -62,7 +62,7 @@ const ControlSpec kControls[] = {
      .font = kArial11, .tabOrder = 17, .onClick = "Button1Click"},
 };
 
-const MenuSpec kMenu[] = {
+const MenuDesc kMenu[] = {
     {.name = "eee", .caption = "Файл  "},
     {.name = "N1", .parent = "eee", .caption = "тИЦ из буфера обмена", .shortcut = "Ctrl+O", .onClick = "N1Click"},
     {.name = "N16", .parent = "eee", .caption = "-"},
@@ -138,7 +138,7 @@ const MenuSpec kMenu[] = {
 
 // Outer size 609 × 287 with the frame, title bar and menu bar of the
 // classic desktop taken off: a client area of 601 × 241 below the menu bar.
-const FormSpec kForm1Spec{
+const FormDesc kForm1Desc{
     .name = "Form1",
     .caption = "Brindlemark v1.0",
     .clientWidth = 601,

@@ -6,4 +6,4 @@
 // The example site name shown in the input field's hint and in the warnings.
 #define EXAMPLE_DOMAIN "example.com"
 
-extern const FormSpec kForm1Spec;
+extern const FormDesc kForm1Desc;

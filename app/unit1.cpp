@@ -39,7 +39,7 @@ void CreateDataFileIfMissing(const std::string& path) {
 
 }  // namespace
 
-TForm1::TForm1() : Form(kForm1Spec) {
+TForm1::TForm1() : Form(kForm1Desc) {
   Form1 = this;
   OpenDialog1.filters = {{"*.htm", "*.*htm*"}, {"*.txt", "*.txt"}, {"*.rtf", "*.rtf"}, {"*.*", "*.*"}};
   OpenDialog2.filters = {{"*.txt", "*.txt"}};

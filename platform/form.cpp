@@ -22,17 +22,17 @@ std::string_view Utf8Prefix(std::string_view s, std::size_t count) {
   return s;
 }
 
-Component::Component(Form& owner, const ControlSpec& spec)
-    : owner_(owner), name_(spec.name), kind_(spec.kind), control_(&spec),
-      caption_(spec.caption), visible_(spec.visible), maxLength_(spec.maxLength) {
-  if (kind_ == ComponentKind::Edit) text_ = spec.caption;
+Component::Component(Form& owner, const ControlDesc& desc)
+    : owner_(owner), name_(desc.name), kind_(desc.kind), control_(&desc),
+      caption_(desc.caption), visible_(desc.visible), maxLength_(desc.maxLength) {
+  if (kind_ == ComponentKind::Edit) text_ = desc.caption;
 }
 
-Component::Component(Form& owner, const MenuSpec& spec)
-    : owner_(owner), name_(spec.name),
-      kind_(std::string_view(spec.caption) == "-" ? ComponentKind::Separator
+Component::Component(Form& owner, const MenuDesc& desc)
+    : owner_(owner), name_(desc.name),
+      kind_(std::string_view(desc.caption) == "-" ? ComponentKind::Separator
                                                   : ComponentKind::MenuItem),
-      menu_(&spec), caption_(spec.caption) {}
+      menu_(&desc), caption_(desc.caption) {}
 
 void Component::Changed() { owner_.Notify(*this); }
 
@@ -70,9 +70,9 @@ void Component::PasteText(std::string_view clipboard) {
 
 void Component::TextEditedByUser(std::string_view utf8) { text_ = utf8; }
 
-Form::Form(const FormSpec& spec) : spec_(spec), caption_(spec.caption) {
-  for (const ControlSpec& c : spec.controls) components_.push_back(std::make_unique<Component>(*this, c));
-  for (const MenuSpec& m : spec.menu) components_.push_back(std::make_unique<Component>(*this, m));
+Form::Form(const FormDesc& desc) : desc_(desc), caption_(desc.caption) {
+  for (const ControlDesc& c : desc.controls) components_.push_back(std::make_unique<Component>(*this, c));
+  for (const MenuDesc& m : desc.menu) components_.push_back(std::make_unique<Component>(*this, m));
   for (auto& c : components_) byName_.emplace(c->Name(), c.get());
 }
 
@@ -107,7 +107,7 @@ void Form::FormCreate(Form&) {}
 
 Component* Form::ShortcutTarget(std::string_view key) const {
   for (const auto& c : components_) {
-    const MenuSpec* m = c->MenuItem();
+    const MenuDesc* m = c->MenuItem();
     if (!m || key != m->shortcut) continue;
     // Climb to the top-level menu; every menu on the way must be shown.
     const Component* at = c.get();

@@ -19,7 +19,7 @@ enum class BevelShape { Box, TopLine };
 enum class BevelStyle { Raised, Lowered };
 enum class BorderStyle { Sizeable, Dialog };
 
-struct FontSpec {
+struct FontDesc {
   std::string face;         // empty: the form's font
   int height = 0;           // character height in pixels; 0: the form's
   bool bold = false;
@@ -33,12 +33,12 @@ struct Rect {
 };
 
 // One row of a window's control table.
-struct ControlSpec {
+struct ControlDesc {
   const char* name = "";
   ComponentKind kind = ComponentKind::Label;
   Rect rect;
   const char* caption = "";
-  FontSpec font;
+  FontDesc font;
   int tabOrder = -1;           // -1: not a tab stop
   const char* onClick = "";    // handler name, "" for none
   const char* parent = "";     // "" for the form itself, else a panel's name
@@ -53,7 +53,7 @@ struct ControlSpec {
 };
 
 // One row of a window's menu table, in menu order. Top-level menus have no parent.
-struct MenuSpec {
+struct MenuDesc {
   const char* name = "";
   const char* parent = "";     // "" for a top-level menu
   const char* caption = "";    // "-" is a separator line
@@ -61,30 +61,30 @@ struct MenuSpec {
   const char* onClick = "";
 };
 
-struct FormSpec {
+struct FormDesc {
   const char* name = "";
   const char* caption = "";
   int clientWidth = 0;
   int clientHeight = 0;
-  FontSpec font;
+  FontDesc font;
   BorderStyle border = BorderStyle::Sizeable;
   bool centred = true;
-  std::span<const ControlSpec> controls;
-  std::span<const MenuSpec> menu;
+  std::span<const ControlDesc> controls;
+  std::span<const MenuDesc> menu;
 };
 
 class Form;
 
 class Component {
  public:
-  Component(Form& owner, const ControlSpec& spec);
-  Component(Form& owner, const MenuSpec& spec);
+  Component(Form& owner, const ControlDesc& desc);
+  Component(Form& owner, const MenuDesc& desc);
 
   const std::string& Name() const { return name_; }
   ComponentKind Kind() const { return kind_; }
   Form& Owner() const { return owner_; }
-  const ControlSpec* Control() const { return control_; }
-  const MenuSpec* MenuItem() const { return menu_; }
+  const ControlDesc* Control() const { return control_; }
+  const MenuDesc* MenuItem() const { return menu_; }
 
   const std::string& Caption() const { return caption_; }
   bool Visible() const { return visible_; }
@@ -110,8 +110,8 @@ class Component {
   Form& owner_;
   std::string name_;
   ComponentKind kind_;
-  const ControlSpec* control_ = nullptr;
-  const MenuSpec* menu_ = nullptr;
+  const ControlDesc* control_ = nullptr;
+  const MenuDesc* menu_ = nullptr;
   std::string caption_;
   bool visible_ = true;
   bool checked_ = false;
@@ -130,12 +130,12 @@ class Form {
  public:
   using Handler = std::function<void(Component& sender)>;
 
-  explicit Form(const FormSpec& spec);
+  explicit Form(const FormDesc& desc);
   virtual ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
-  const FormSpec& Spec() const { return spec_; }
+  const FormDesc& Desc() const { return desc_; }
   const std::string& Caption() const { return caption_; }
 
   // The component of that name; throws std::out_of_range when there is none.
@@ -175,7 +175,7 @@ class Form {
   friend class Component;
   void Notify(Component& c);
 
-  const FormSpec& spec_;
+  const FormDesc& desc_;
   std::string caption_;
   std::vector<std::unique_ptr<Component>> components_;
   std::map<std::string, Component*, std::less<>> byName_;

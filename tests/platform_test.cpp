@@ -98,7 +98,7 @@ TEST(EditField, PasteTakesTheFirstLineWithinTheLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clipboard);
     struct Window : Form {
-      Window() : Form(kForm1Spec) {}
+      Window() : Form(kForm1Desc) {}
     } window;
     Component& edit = window["Edit1"];
     edit.SetText(c.before);

@@ -195,7 +195,7 @@ TEST_F(AppTest, ExitItemsCloseTheWindow) {
 TEST_F(AppTest, AnExceptionInACommandIsShownAndTheProgramGoesOn) {
   Start();
   struct Throwing : Form {
-    Throwing() : Form(Form1->Spec()) { Bind("Button1Click", [](Component&) { throw std::runtime_error("boom"); }); }
+    Throwing() : Form(Form1->Desc()) { Bind("Button1Click", [](Component&) { throw std::runtime_error("boom"); }); }
   } throwing;
   throwing.Click("Button1");
   EXPECT_EQ(platform.exceptions, std::vector<std::string>{"boom"});

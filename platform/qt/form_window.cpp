@@ -43,24 +43,24 @@ void InstallFontSubstitutes() {
     QFont::insertSubstitutions(QString::fromLatin1(face), {"Liberation Sans", "Arimo", "DejaVu Sans"});
 }
 
-QFont MakeFont(const FontSpec& spec, const FontSpec& formFont) {
-  const FontSpec& base = spec.face.empty() ? formFont : spec;
+QFont MakeFont(const FontDesc& desc, const FontDesc& formFont) {
+  const FontDesc& base = desc.face.empty() ? formFont : desc;
   QFont font(QString::fromStdString(base.face));
   font.setPixelSize(base.height > 0 ? base.height : formFont.height);
-  font.setBold(spec.bold);
-  font.setUnderline(spec.underline);
+  font.setBold(desc.bold);
+  font.setUnderline(desc.underline);
   font.setStyleStrategy(QFont::PreferAntialias);
   return font;
 }
 
 FormWindow::FormWindow(Form& form) : form_(form) {
-  const FormSpec& spec = form.Spec();
-  if (!spec.menu.empty()) {
+  const FormDesc& desc = form.Desc();
+  if (!desc.menu.empty()) {
     auto* main = new QMainWindow;
     client_ = new QWidget(main);
     main->setCentralWidget(client_);
     BuildMenu(main);
-    main->resize(spec.clientWidth, spec.clientHeight + main->menuBar()->sizeHint().height());
+    main->resize(desc.clientWidth, desc.clientHeight + main->menuBar()->sizeHint().height());
     window_ = main;
   } else {
     auto* dialog = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -69,10 +69,10 @@ FormWindow::FormWindow(Form& form) : form_(form) {
     client_ = dialog;
     window_ = dialog;
   }
-  if (spec.border == BorderStyle::Dialog) window_->setFixedSize(spec.clientWidth, spec.clientHeight);
+  if (desc.border == BorderStyle::Dialog) window_->setFixedSize(desc.clientWidth, desc.clientHeight);
   window_->setWindowTitle(Q(form.Caption()));
-  window_->setFont(MakeFont(spec.font, spec.font));
-  window_->setObjectName(spec.name);
+  window_->setFont(MakeFont(desc.font, desc.font));
+  window_->setObjectName(desc.name);
   BuildControls();
   form.SetView(this);
   for (const auto& c : form.Components()) Sync(*c);
@@ -87,41 +87,41 @@ QDialog* FormWindow::Dialog() const { return qobject_cast<QDialog*>(window_.data
 
 void FormWindow::BuildControls() {
   std::vector<std::pair<int, QWidget*>> tabStops;
-  for (const ControlSpec& spec : form_.Spec().controls) {
-    QWidget* parent = *spec.parent ? widgets_.at(spec.parent) : client_;
-    QWidget* w = BuildControl(spec, parent);
-    w->setObjectName(spec.name);
-    w->setGeometry(spec.rect.left, spec.rect.top, spec.rect.width, spec.rect.height);
-    if (!spec.font.face.empty()) w->setFont(MakeFont(spec.font, form_.Spec().font));
-    if (spec.font.colour != 0) {
+  for (const ControlDesc& desc : form_.Desc().controls) {
+    QWidget* parent = *desc.parent ? widgets_.at(desc.parent) : client_;
+    QWidget* w = BuildControl(desc, parent);
+    w->setObjectName(desc.name);
+    w->setGeometry(desc.rect.left, desc.rect.top, desc.rect.width, desc.rect.height);
+    if (!desc.font.face.empty()) w->setFont(MakeFont(desc.font, form_.Desc().font));
+    if (desc.font.colour != 0) {
       QPalette p = w->palette();
-      p.setColor(QPalette::WindowText, QColor::fromRgb(spec.font.colour));
+      p.setColor(QPalette::WindowText, QColor::fromRgb(desc.font.colour));
       w->setPalette(p);
     }
-    if (*spec.hint) w->setToolTip(Q(spec.hint));
-    if (spec.linkCursor) w->setCursor(Qt::PointingHandCursor);
-    widgets_[spec.name] = w;
-    if (spec.tabOrder >= 0) tabStops.emplace_back(spec.tabOrder, w);
+    if (*desc.hint) w->setToolTip(Q(desc.hint));
+    if (desc.linkCursor) w->setCursor(Qt::PointingHandCursor);
+    widgets_[desc.name] = w;
+    if (desc.tabOrder >= 0) tabStops.emplace_back(desc.tabOrder, w);
   }
   std::sort(tabStops.begin(), tabStops.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (std::size_t i = 1; i < tabStops.size(); ++i) QWidget::setTabOrder(tabStops[i - 1].second, tabStops[i].second);
 }
 
-QWidget* FormWindow::BuildControl(const ControlSpec& spec, QWidget* parent) {
+QWidget* FormWindow::BuildControl(const ControlDesc& desc, QWidget* parent) {
   Form& form = form_;
-  std::string name = spec.name;
-  switch (spec.kind) {
+  std::string name = desc.name;
+  switch (desc.kind) {
     case ComponentKind::Bevel: {
       auto* frame = new QFrame(parent);
-      if (spec.shape == BevelShape::TopLine) {
+      if (desc.shape == BevelShape::TopLine) {
         // A line along the top edge of the bevel's rectangle.
         auto* line = new QFrame(frame);
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Sunken);
-        line->setGeometry(0, 0, spec.rect.width, 2);
+        line->setGeometry(0, 0, desc.rect.width, 2);
       } else {
         frame->setFrameShape(QFrame::Panel);
-        frame->setFrameShadow(spec.style == BevelStyle::Raised ? QFrame::Raised : QFrame::Sunken);
+        frame->setFrameShadow(desc.style == BevelStyle::Raised ? QFrame::Raised : QFrame::Sunken);
         frame->setLineWidth(1);
       }
       frame->setFocusPolicy(Qt::NoFocus);
@@ -136,17 +136,17 @@ QWidget* FormWindow::BuildControl(const ControlSpec& spec, QWidget* parent) {
       auto* inner = new QFrame(frame);
       inner->setFrameShape(QFrame::Panel);
       inner->setFrameShadow(QFrame::Raised);
-      inner->setGeometry(1, 1, spec.rect.width - 2, spec.rect.height - 2);
+      inner->setGeometry(1, 1, desc.rect.width - 2, desc.rect.height - 2);
       return frame;
     }
     case ComponentKind::Label: {
-      QLabel* label = *spec.onClick ? new ClickableLabel(parent, form, name) : new QLabel(parent);
+      QLabel* label = *desc.onClick ? new ClickableLabel(parent, form, name) : new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
       return label;
     }
     case ComponentKind::Edit: {
       auto* edit = new QLineEdit(parent);
-      if (spec.maxLength > 0) edit->setMaxLength(spec.maxLength);
+      if (desc.maxLength > 0) edit->setMaxLength(desc.maxLength);
       QObject::connect(edit, &QLineEdit::textChanged, edit, [this, &form, name](const QString& text) {
         if (!syncing_) form[name].TextEditedByUser(text.toUtf8().toStdString());
       });
@@ -155,13 +155,13 @@ QWidget* FormWindow::BuildControl(const ControlSpec& spec, QWidget* parent) {
     case ComponentKind::Button: {
       auto* button = new QPushButton(parent);
       button->setFocusPolicy(Qt::StrongFocus);
-      if (spec.isDefault) {
+      if (desc.isDefault) {
         button->setDefault(true);
         button->setAutoDefault(true);
       } else {
         button->setAutoDefault(false);
       }
-      const int result = spec.modalResult;
+      const int result = desc.modalResult;
       QObject::connect(button, &QPushButton::clicked, button, [this, &form, name, result] {
         form.Click(name);
         if (result != 0)
@@ -177,18 +177,18 @@ QWidget* FormWindow::BuildControl(const ControlSpec& spec, QWidget* parent) {
 void FormWindow::BuildMenu(QMainWindow* main) {
   std::map<std::string, QMenu*> menus;
   Form& form = form_;
-  for (const MenuSpec& spec : form_.Spec().menu) {
-    std::string name = spec.name;
-    QString caption = Q(spec.caption);
-    if (!*spec.parent) {
+  for (const MenuDesc& desc : form_.Desc().menu) {
+    std::string name = desc.name;
+    QString caption = Q(desc.caption);
+    if (!*desc.parent) {
       QMenu* menu = main->menuBar()->addMenu(caption);
       menus[name] = menu;
       actions_[name] = menu->menuAction();
       continue;
     }
-    QMenu* parent = menus.at(spec.parent);
+    QMenu* parent = menus.at(desc.parent);
     bool isSubmenu = false;
-    for (const MenuSpec& other : form_.Spec().menu)
+    for (const MenuDesc& other : form_.Desc().menu)
       if (name == other.parent) isSubmenu = true;
     if (isSubmenu) {
       QMenu* sub = parent->addMenu(caption);
@@ -198,10 +198,10 @@ void FormWindow::BuildMenu(QMainWindow* main) {
       actions_[name] = parent->addSeparator();
     } else {
       QAction* action = parent->addAction(caption);
-      if (*spec.shortcut) {
+      if (*desc.shortcut) {
         // Shown in the menu; the key itself is dispatched by the platform so
         // that the two language sets never make it ambiguous.
-        action->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
+        action->setShortcut(QKeySequence(QString::fromLatin1(desc.shortcut)));
         action->setShortcutContext(Qt::WidgetShortcut);
       }
       QObject::connect(action, &QAction::triggered, action, [this, &form, name] {
@@ -259,10 +259,10 @@ void FormWindow::ShowCentred() {
   }
   QWidget* first = nullptr;
   int best = 1 << 30;
-  for (const ControlSpec& spec : form_.Spec().controls) {
-    QWidget* w = widgets_.at(spec.name);
-    if (spec.tabOrder >= 0 && spec.tabOrder < best && form_[spec.name].Visible()) {
-      best = spec.tabOrder;
+  for (const ControlDesc& desc : form_.Desc().controls) {
+    QWidget* w = widgets_.at(desc.name);
+    if (desc.tabOrder >= 0 && desc.tabOrder < best && form_[desc.name].Visible()) {
+      best = desc.tabOrder;
       first = w;
     }
   }

@@ -30,7 +30,7 @@ class FormWindow : public FormView {
  private:
   void BuildControls();
   void BuildMenu(QMainWindow* main);
-  QWidget* BuildControl(const ControlSpec& spec, QWidget* parent);
+  QWidget* BuildControl(const ControlDesc& desc, QWidget* parent);
   void Sync(Component& c);
 
   Form& form_;
@@ -43,5 +43,5 @@ class FormWindow : public FormView {
 
 // The font a description names, with the fonts of the classic desktop mapped
 // to metric-compatible ones that have Cyrillic letters.
-QFont MakeFont(const FontSpec& spec, const FontSpec& formFont);
+QFont MakeFont(const FontDesc& desc, const FontDesc& formFont);
 void InstallFontSubstitutes();

@@ -53,22 +53,22 @@ W* Find(const FormWindow& window, const char* name) {
 TEST_F(FormWindowTest, MainWindowControlsStandWhereDescribedAndTheirTextsFit) {
   TForm1 form;
   FormWindow window(form);
-  for (const ControlSpec& spec : form.Spec().controls) {
-    SCOPED_TRACE(spec.name);
-    QWidget* w = Find<QWidget>(window, spec.name);
+  for (const ControlDesc& desc : form.Desc().controls) {
+    SCOPED_TRACE(desc.name);
+    QWidget* w = Find<QWidget>(window, desc.name);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->x(), spec.rect.left);
-    EXPECT_EQ(w->y(), spec.rect.top);
-    EXPECT_EQ(w->height(), spec.rect.height);
+    EXPECT_EQ(w->x(), desc.rect.left);
+    EXPECT_EQ(w->y(), desc.rect.top);
+    EXPECT_EQ(w->height(), desc.rect.height);
     if (auto* button = qobject_cast<QPushButton*>(w)) {
-      EXPECT_EQ(w->width(), spec.rect.width);
+      EXPECT_EQ(w->width(), desc.rect.width);
       QFontMetrics fm(button->font());
       EXPECT_LE(fm.horizontalAdvance(button->text()) + 8, button->width()) << button->text().toStdString();
     }
     if (auto* label = qobject_cast<QLabel*>(w)) {
       // A heading stays inside the right panel (Bevel3: 424 to 593).
       EXPECT_LE(label->x() + QFontMetrics(label->font()).horizontalAdvance(label->text()), 593);
-      EXPECT_GE(label->width(), spec.rect.width);
+      EXPECT_GE(label->width(), desc.rect.width);
     }
   }
   // Arial maps to a font with Cyrillic letters.
