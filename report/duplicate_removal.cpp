@@ -1,73 +1,22 @@
 #include "report/duplicate_removal.h"
 
 #include <cstring>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_set>
 
 #include "report/report_writer.h"
 #include "settings/settings.h"
 
 namespace {
 
-// A set of byte strings of at most 255 bytes: open addressing over slots
-// that hold the hash and the place of the bytes in one contiguous store, so
-// that a lookup mostly touches one slot and one run of bytes.
-class NameSet {
- public:
-  NameSet() : slots_(1 << 10) {}
-
-  bool Contains(std::string_view s) const { return slots_[Find(s, Hash(s))].used(); }
-
-  void Insert(std::string_view s) {
-    const std::uint64_t h = Hash(s);
-    Slot& slot = slots_[Find(s, h)];
-    if (slot.used()) return;
-    slot.hash = h;
-    slot.place = (static_cast<std::uint64_t>(bytes_.size()) << 8) | s.size();
-    bytes_.append(s);
-    if (++count_ * 2 > slots_.size()) Grow();
-  }
-
- private:
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint64_t place = 0;  // offset << 8 | length; 0 when unused
-    bool used() const { return place != 0; }
-  };
-
-  static std::uint64_t Hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
-
-  std::string_view Bytes(const Slot& slot) const {
-    return std::string_view(bytes_).substr(slot.place >> 8, slot.place & 0xFF);
-  }
-  // The slot that holds s, or the free slot where it goes. Empty strings
-  // are never stored (an unused slot has place 0).
-  std::size_t Find(std::string_view s, std::uint64_t h) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (!slot.used() || (slot.hash == h && Bytes(slot) == s)) return i;
-    }
-  }
-  void Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (!slot.used()) continue;
-      std::size_t i = slot.hash & mask;
-      while (slots_[i].used()) i = (i + 1) & mask;
-      slots_[i] = slot;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  std::string bytes_ = std::string(1, '\0');  // offset 0 is never a name's
-  std::size_t count_ = 0;
+// Hashing that lets a set of strings be searched with a view of bytes.
+struct BytesHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
+using NameSet = std::unordered_set<std::string, BytesHash, std::equal_to<>>;
 
 // The names that reading the distinct-name list from its start would give:
 // the complete pieces (each ends in '\n' or has kNameReadLimit bytes), and
@@ -76,7 +25,7 @@ class NameSet {
 class DistinctNames {
  public:
   bool Contains(std::string_view name) const {
-    return (!name.empty() && complete_.Contains(name)) || (!tail_.empty() && name == tail_);
+    return (!name.empty() && complete_.contains(name)) || (!tail_.empty() && name == tail_);
   }
 
   // The name was appended to the list.
@@ -102,7 +51,7 @@ class DistinctNames {
       } else {
         return bytes;
       }
-      complete_.Insert(bytes.substr(0, piece));
+      complete_.emplace(bytes.substr(0, piece));
       bytes.remove_prefix(piece);
     }
   }
