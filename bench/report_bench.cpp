@@ -12,7 +12,6 @@
 // The data goes to a new folder under PARENT (default /tmp), removed at the
 // end unless --keep.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,9 +81,9 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Runs a program with its standard output sent to `out`; returns the
-// child's resource use.
-rusage RunProgram(const std::vector<std::string>& argv, const std::string& out) {
+// Runs a program with its standard output sent to `out`; ends the benchmark
+// when it fails.
+void RunProgram(const std::vector<std::string>& argv, const std::string& out) {
   const pid_t pid = ::fork();
   if (pid < 0) Die("fork");
   if (pid == 0) {
@@ -97,13 +96,11 @@ rusage RunProgram(const std::vector<std::string>& argv, const std::string& out) 
     _exit(127);
   }
   int status = 0;
-  rusage use{};
-  if (::wait4(pid, &status, 0, &use) < 0) Die("wait4");
+  if (::waitpid(pid, &status, 0) < 0) Die("waitpid");
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), status);
     std::exit(1);
   }
-  return use;
 }
 
 // The best of a few timings of each task, the tasks taking turns so that a
@@ -132,19 +129,36 @@ std::uint64_t CountLines(const std::string& path) {
   return lines;
 }
 
-// A run in this process, started fresh by the parent for its peak memory.
+// A run in this process, started fresh by the parent for its peak memory,
+// which it prints: the high-water mark of its own memory (VmHWM, in KiB).
+// The rusage of a forked child would also count the parent's memory at the
+// fork, which exec does not forget.
 int ChildRun(const std::string& dir, const std::string& source) {
   UseDataDir(dir);
   if (auto e = RunExtraction(Layout::DataFile, source)) {
     std::fprintf(stderr, "run failed: %s: %s\n", e->path.c_str(), e->Reason().c_str());
     return 1;
   }
-  return 0;
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  std::fclose(status);
+  std::printf("%ld\n", kib);
+  return kib < 0;
 }
 
 double PeakMiB(const std::string& dir, const std::string& source) {
-  const rusage use = RunProgram({"/proc/self/exe", "--child-run", dir, source}, "/dev/null");
-  return static_cast<double>(use.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  const std::string out = dir + "/peak.out";
+  RunProgram({"/proc/self/exe", "--child-run", dir, source}, out);
+  std::FILE* f = std::fopen(out.c_str(), "r");
+  long kib = -1;
+  if (!f || std::fscanf(f, "%ld", &kib) != 1) Die(out);
+  std::fclose(f);
+  ::unlink(out.c_str());
+  return static_cast<double>(kib) / 1024.0;
 }
 
 void ConcatenateCopies(const std::string& from, const std::string& to, std::uint64_t bytes) {
@@ -261,7 +275,7 @@ int main(int argc, char** argv) {
   ConcatenateCopies(source, large, std::uint64_t{1} << 30);
   const double smallPeak = PeakMiB(dir, small);
   const double largePeak = PeakMiB(dir, large);
-  std::printf("\nPeak memory of a run (fresh process, ru_maxrss)\n");
+  std::printf("\nPeak memory of a run (fresh process, VmHWM)\n");
   std::printf("  %-42s %7.1f MiB\n", "1 MiB source", smallPeak);
   std::printf("  %-42s %7.1f MiB   difference %.1f MiB\n", "1 GiB source", largePeak, largePeak - smallPeak);
 
