@@ -38,12 +38,17 @@ done
 
 start_x() {
   exec 5> "$WORK/display"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+  # -noreset: without it the server resets each time its last client leaves
+  # (every short xdotool call is one), and a program connecting meanwhile fails.
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset > "$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   exec 5>&-
   for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
   [ -s "$WORK/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$WORK/display")"
+  # A layout that holds both alphabets, so that typed Cyrillic letters map to
+  # keys of their own instead of remapping one spare key per letter.
+  setxkbmap -layout us,ru 2>/dev/null || true
 }
 
 start_app() {
@@ -105,10 +110,16 @@ wait_launches() {
   [ "$(wc -l < "$LAUNCHES")" -eq "$1" ] || fail "expected $1 launches, got: $(cat "$LAUNCHES")"
 }
 
+# Waits (up to 10 s) until the file holds exactly $2: the program may still be
+# writing it when the test looks.
 expect_file() {
   local path=$1 want=$2
+  for _ in $(seq 100); do
+    [ -f "$path" ] && [ "$(cat "$path"; printf x)" = "${want}x" ] && return 0
+    sleep 0.1
+  done
   [ -f "$path" ] || fail "missing $path"
-  [ "$(cat "$path"; printf x)" = "${want}x" ] || fail "$path holds '$(cat "$path")', want '$want'"
+  fail "$path holds '$(cat "$path")', want '$want'"
 }
 
 # The file's bytes against a text with backslash escapes ('a\nb\n', '\xDF').
