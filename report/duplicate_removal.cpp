@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "report/report_writer.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -62,15 +61,15 @@ class DistinctNames {
 
 }  // namespace
 
-std::optional<FileError> RemoveRepeatedNames() {
+std::optional<FileError> RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost) {
   LineReader names;
   ByteWriter report, distinct;
-  if (auto e = names.Open(DataPath("outdata.txt"), LineEnds::Raw)) return e;
-  if (auto e = report.Open(DataPath("oud.html"))) return e;
-  if (auto e = distinct.Open(DataPath("ou.txt"))) return e;
+  if (auto e = names.Open(files.names, LineEnds::Raw)) return e;
+  if (auto e = report.Open(files.distinctReport)) return e;
+  if (auto e = distinct.Open(files.distinctNames)) return e;
 
   WriteReportHeader(report);
-  const ReportRowWriter rows(Layout::DataFile, Settings.engineHost);
+  const ReportRowWriter rows(Layout::DataFile, engineHost);
   DistinctNames seen;
   std::string_view line;
   while (names.ReadLine(line, kNameReadLimit)) {
