@@ -35,6 +35,7 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, Layout layo
     WarnFileProblem(*outcome.error);
     return std::nullopt;
   }
+  if (outcome.cancelled) return std::nullopt;
   return outcome.fileToShow;
 }
 

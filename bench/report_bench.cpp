@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
   const std::uint64_t nameCount = CountLines(names);
   const std::vector<double> r = Best(rounds, {
       [&] {
-        if (auto e = RemoveRepeatedNames(files, kEngineHost)) {
+        if (auto e = RemoveRepeatedNames(files, kEngineHost).error) {
           std::fprintf(stderr, "removal failed: %s: %s\n", e->path.c_str(), e->Reason().c_str());
           std::exit(1);
         }

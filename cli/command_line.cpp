@@ -236,7 +236,10 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
 
   ProgressLine progress(err, source, size);
   RunProgress onProgress;
-  if (errIsTerminal && !o.quiet) onProgress = [&progress](std::uint64_t bytes) { progress.Show(bytes); };
+  if (errIsTerminal && !o.quiet) onProgress = [&progress](std::uint64_t bytes) {
+      progress.Show(bytes);
+      return true;
+    };
   BatchRequest request;
   request.action = o.action;
   request.layout = layout;

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RunFiles files = RunFiles::From([](std::string_view name) { return fuzz::In(std::string(name)); });
   fuzz::WriteBytes(fuzz::In("outdata.txt"), list);
 
-  FUZZ_CHECK(!RemoveRepeatedNames(files, "www.yandex.ru"));
+  FUZZ_CHECK(!RemoveRepeatedNames(files, "www.yandex.ru").error);
   const std::string distinct = fuzz::ReadBytes(fuzz::In("ou.txt"));
   const std::string report = fuzz::ReadBytes(fuzz::In("oud.html"));
   FUZZ_CHECK(fuzz::ReadBytes(fuzz::In("outdata.txt")) == list);

@@ -11,10 +11,13 @@ BatchOutcome RunBatch(const BatchRequest& request) {
   ExtractionResult run =
       RunExtraction(request.files, request.layout, request.source, request.engineHost, request.progress);
   outcome.addressCount = run.rows;
-  if ((outcome.error = std::move(run.error))) return outcome;
+  outcome.cancelled = run.cancelled;
+  if ((outcome.error = std::move(run.error)) || outcome.cancelled) return outcome;
   if (RepeatedNamesToRemove(request.removeRepeats, outcome.addressCount)) {
     outcome.removed = true;
-    if ((outcome.error = RemoveRepeatedNames(request.files, request.engineHost))) return outcome;
+    RemovalResult removal = RemoveRepeatedNames(request.files, request.engineHost, request.progress);
+    outcome.cancelled = removal.cancelled;
+    if ((outcome.error = std::move(removal.error)) || outcome.cancelled) return outcome;
   }
   const bool report = request.action == BatchAction::CountTic;
   const RunFiles& f = request.files;

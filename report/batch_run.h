@@ -29,7 +29,7 @@ struct BatchRequest {
   RunFiles files;              // the files it writes
   std::string engineHost;      // of the links and counter images in the reports
   std::int32_t removeRepeats = 0;
-  RunProgress progress;
+  RunProgress progress;            // through the source, then through the name list
 };
 
 struct BatchOutcome {
@@ -37,6 +37,7 @@ struct BatchOutcome {
   std::int32_t addressCount = 0;   // rows the run wrote
   std::string fileToShow;          // the path of the file to show otherwise
   bool removed = false;            // RemoveRepeatedNames ran
+  bool cancelled = false;          // the progress call stopped it: nothing is to be shown
 };
 
 // Runs the extraction, then RemoveRepeatedNames when

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/file_io.h"
+#include "report/extraction.h"
 #include "report/run_files.h"
 
 // Names are read from the name list at most this many characters at a time;
@@ -30,4 +31,11 @@ inline constexpr std::size_t kNameReadLimit = 99;
 // Opens the name list (read), the distinct report and the distinct-name list
 // (write) in this order; on the first file that cannot be opened, read,
 // written or closed it stops, closes what it opened and returns the error.
-std::optional<FileError> RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost);
+// `progress`, when given, is called with the bytes of the name list read so
+// far; when it returns false the removal stops and the result says so.
+struct RemovalResult {
+  std::optional<FileError> error;
+  bool cancelled = false;
+};
+RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost,
+                                  const RunProgress& progress = {});

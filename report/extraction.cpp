@@ -79,13 +79,17 @@ ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::
   HostSink sink(report, names, layout, engineHost);
   const StagingWidths widths = WidthsOf(layout);
   std::uint64_t reported = 0;
+  bool cancelled = false;
   std::string_view line;
   while (source.ReadLine(line, kLineReadLimit)) {
     StageAndScan(line, widths, staging, sink);
     if (staging.Failed() || report.Failed() || names.Failed()) break;
     if (progress && source.BytesRead() != reported) {
       reported = source.BytesRead();
-      progress(reported);
+      if (!progress(reported)) {
+        cancelled = true;
+        break;
+      }
     }
   }
   std::optional<FileError> failure = source.Error();
@@ -98,5 +102,5 @@ ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::
   keepFirst(names.Close());
   keepFirst(report.Close());
   stagingBack.Close();
-  return {sink.Rows(), failure};
+  return {sink.Rows(), failure, cancelled && !failure};
 }

@@ -18,12 +18,15 @@
 // time; the rest of a longer line comes with the next read.
 inline constexpr std::size_t kLineReadLimit = 29999;
 
-// Called now and then with the number of source bytes read so far.
-using RunProgress = std::function<void(std::uint64_t bytesRead)>;
+// Called now and then with the number of bytes read so far (of the source in
+// an extraction run, of the name list in a removal). Returns false to stop
+// the run: it then ends as soon as it can, with `cancelled` set.
+using RunProgress = std::function<bool(std::uint64_t bytesRead)>;
 
 struct ExtractionResult {
   std::int32_t rows = 0;            // report rows (and name-list lines) written
   std::optional<FileError> error;   // the file that failed, if one did
+  bool cancelled = false;           // the progress call asked to stop
 };
 
 // Runs one extraction from `sourcePath` (read with CR LF translation) in the

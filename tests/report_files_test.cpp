@@ -66,7 +66,7 @@ class ReportFiles : public ::testing::Test {
     WriteFile(In("src.txt"), source);
     return Extract(layout, In("src.txt"));
   }
-  std::optional<FileError> Remove() { return RemoveRepeatedNames(Files(), engineHost); }
+  std::optional<FileError> Remove() { return RemoveRepeatedNames(Files(), engineHost).error; }
   std::vector<std::string> ReadsOf(const std::string& content, LineEnds mode, std::size_t limit) {
     WriteFile(In("lines"), content);
     LineReader reader;
