@@ -39,11 +39,10 @@
 #include <string>
 #include <vector>
 
-#include "report/batch.h"
+#include "report/batch_run.h"
 #include "report/duplicate_removal.h"
 #include "report/extraction.h"
 #include "report/name_set.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -55,9 +54,32 @@ void Die(const std::string& what) {
   std::exit(1);
 }
 
-void UseDataDir(const std::string& dir) {
-  DataDir = dir + "/";
-  DataDirLength = static_cast<std::int32_t>(DataDir.size());
+constexpr const char* kEngineHost = "www.yandex.ru";
+
+RunFiles FilesIn(const std::string& dir) {
+  return RunFiles::From([&dir](std::string_view name) { return dir + "/" + std::string(name); });
+}
+
+// A Count TIC run of `source` that writes its files in `dir`, names kept.
+std::int32_t CountTicRun(const std::string& dir, const std::string& source) {
+  BatchRequest request;
+  request.action = BatchAction::CountTic;
+  request.source = source;
+  request.files = FilesIn(dir);
+  request.engineHost = kEngineHost;
+  const BatchOutcome out = RunBatch(request);
+  if (out.error) {
+    std::fprintf(stderr, "run failed: %s: %s\n", out.error->path.c_str(), out.error->Reason().c_str());
+    std::exit(1);
+  }
+  return out.addressCount;
+}
+
+void RemovalIn(const std::string& dir) {
+  if (auto e = RemoveRepeatedNames(FilesIn(dir), kEngineHost).error) {
+    std::fprintf(stderr, "removal failed: %s: %s\n", e->path.c_str(), e->Reason().c_str());
+    std::exit(1);
+  }
 }
 
 // Writes a synthetic HTML page: one link per line of about `lineBytes`
@@ -224,16 +246,12 @@ long PeakKiB() {
 // "count FILE" (the summary's count), "removal DIR". Prints its peak memory.
 int Child(const std::string& what, const std::string& a, const std::string& b) {
   if (what == "run") {
-    UseDataDir(a);
-    RemoveRepeats = 0;
-    const BatchOutcome out = RunBatch(BatchAction::CountTic, Layout::DataFile, b);
-    if (out.error) return 1;
+    CountTicRun(a, b);
   } else if (what == "count") {
     std::size_t n = 0;
     if (CountDistinctLines(a, n)) return 1;
   } else if (what == "removal") {
-    UseDataDir(a);
-    if (RemoveRepeatedNames()) return 1;
+    RemovalIn(a);
   } else {
     return 2;
   }
@@ -324,7 +342,6 @@ int main(int argc, char** argv) {
   if (::access(batch.c_str(), X_OK) != 0) Die(batch);
   std::string dir = parent + "/brindlemark-bench-XXXXXX";
   if (!::mkdtemp(dir.data())) Die(dir);
-  UseDataDir(dir);
   const std::string source = dir + "/indata.txt";
   const std::string settings = dir + "/settings";
   fs::create_directory(settings);
@@ -336,16 +353,8 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(links));
 
   // --- the run -------------------------------------------------------------
-  RemoveRepeats = 0;
-  const auto windowRun = [&] {
-    return InProcess([&] {
-      const BatchOutcome out = RunBatch(BatchAction::CountTic, Layout::DataFile, source);
-      if (out.error) {
-        std::fprintf(stderr, "run failed: %s: %s\n", out.error->path.c_str(), out.error->Reason().c_str());
-        std::exit(1);
-      }
-    });
-  };
+  std::int32_t addressCount = 0;
+  const auto windowRun = [&] { return InProcess([&] { addressCount = CountTicRun(dir, source); }); };
   const auto batchRun = [&](bool quiet) {
     std::vector<std::string> args = {batch, "-k", "-s", settings, "-d", dir};
     if (quiet) args.push_back("-q");
@@ -389,7 +398,7 @@ int main(int argc, char** argv) {
   ::unlink((dir + "/rg.out").c_str());
 
   std::printf("Count TIC run (data-file layout): %d addresses (rg -o: %llu matches), %zu distinct names\n",
-              AddressCount, static_cast<unsigned long long>(rgMatches), distinct);
+              addressCount, static_cast<unsigned long long>(rgMatches), distinct);
   std::printf("  bytes read and written: %.1f MB (source, o.txt %.1f MB, out.html %.1f MB, outdata.txt %.1f MB)\n",
               touched / 1e6, FileSize(staging) / 1e6, FileSize(report) / 1e6, FileSize(names) / 1e6);
   std::printf("  medians of %d rounds of pairs; the ratio is the median of the pairs' ratios\n\n", rounds);
@@ -426,14 +435,7 @@ int main(int argc, char** argv) {
   const Pairs removal = Alternate(
       rounds,
       [&] {
-        return InProcess([&] {
-          UseDataDir(removalDir);
-          if (auto e = RemoveRepeatedNames()) {
-            std::fprintf(stderr, "removal failed: %s: %s\n", e->path.c_str(), e->Reason().c_str());
-            std::exit(1);
-          }
-          UseDataDir(dir);
-        });
+        return InProcess([&] { RemovalIn(removalDir); });
       },
       [&] { return RunProgram({"awk", "!seen[$0]++", removalNames}, dir + "/awk.out"); });
   const bool same = CountLines(dir + "/awk.out") == CountLines(removalDir + "/ou.txt");

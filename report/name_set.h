@@ -20,7 +20,7 @@
 
 #include <tsl/robin_set.h>
 
-#include "report/file_io.h"
+#include "platform/file_io.h"
 
 class NameSet {
  public:

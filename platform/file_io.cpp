@@ -1,37 +1,16 @@
-#include "report/file_io.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/file_io.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
-std::string FileError::Reason() const { return std::strerror(code); }
-
-FileIdentity FileIdentity::Of(int fd) {
-  FileIdentity id;
-  struct stat st;
-  if (fd >= 0 && ::fstat(fd, &st) == 0) {
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.valid = true;
-  }
-  return id;
-}
+std::string FileError::Reason() const { return native::ErrorText(code); }
 
 namespace {
 
 // Opens the file into `fd` and gives `buf` its block the first time.
-std::optional<FileError> OpenBuffered(const std::string& path, int flags, int& fd,
+std::optional<FileError> OpenBuffered(const std::string& path, native::Access access, native::Handle& fd,
                                       std::unique_ptr<char[]>& buf, std::size_t& size) {
-  int opened;
-  do {
-    opened = ::open(path.c_str(), flags, 0666);
-  } while (opened < 0 && errno == EINTR);
-  if (opened < 0) return FileError{FileAction::Open, path, errno};
-  fd = opened;
+  if (int code = native::Open(path, access, fd)) return FileError{FileAction::Open, path, code};
   if (!buf) {
     buf = std::make_unique_for_overwrite<char[]>(kBlockSize);
     size = kBlockSize;
@@ -53,12 +32,12 @@ std::optional<FileError> LineReader::Open(const std::string& path, LineEnds mode
   eof_ = false;
   bytesRead_ = 0;
   error_.reset();
-  return OpenBuffered(path, O_RDONLY | O_CLOEXEC, fd_, buf_, size_);
+  return OpenBuffered(path, native::Access::Read, fd_, buf_, size_);
 }
 
 void LineReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (fd_ != native::kNoFile) native::Close(fd_);
+  fd_ = native::kNoFile;
 }
 
 bool LineReader::Fill(std::size_t want) {
@@ -68,14 +47,14 @@ bool LineReader::Fill(std::size_t want) {
     pos_ = 0;
   }
   while (!eof_ && end_ < want) {  // want <= size_: lines are far shorter than a block
-    ssize_t got = ::read(fd_, buf_.get() + end_, size_ - end_);
-    if (got > 0) {
-      end_ += static_cast<std::size_t>(got);
-      bytesRead_ += static_cast<std::uint64_t>(got);
-    } else if (got == 0) {
+    std::size_t got = 0;
+    if (int code = native::Read(fd_, buf_.get() + end_, size_ - end_, got)) {
+      error_ = FileError{FileAction::Read, path_, code};
       eof_ = true;
-    } else if (errno != EINTR) {
-      error_ = FileError{FileAction::Read, path_, errno};
+    } else if (got > 0) {
+      end_ += got;
+      bytesRead_ += got;
+    } else {
       eof_ = true;
     }
   }
@@ -120,20 +99,20 @@ std::optional<FileError> ByteWriter::Open(const std::string& path, Mode mode) {
   path_ = path;
   pos_ = 0;
   error_.reset();
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
-  return OpenBuffered(path, flags, fd_, buf_, size_);
+  return OpenBuffered(path, mode == Mode::Append ? native::Access::Append : native::Access::Write, fd_, buf_,
+                      size_);
 }
 
 void ByteWriter::Flush() {
   std::size_t done = 0;
-  while (fd_ >= 0 && !error_ && done < pos_) {
-    ssize_t put = ::write(fd_, buf_.get() + done, pos_ - done);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
+  while (fd_ != native::kNoFile && !error_ && done < pos_) {
+    std::size_t put = 0;
+    if (int code = native::Write(fd_, buf_.get() + done, pos_ - done, put)) {
+      error_ = FileError{FileAction::Write, path_, code};
     } else if (put == 0) {
-      error_ = FileError{FileAction::Write, path_, ENOSPC};
-    } else if (errno != EINTR) {
-      error_ = FileError{FileAction::Write, path_, errno};
+      error_ = FileError{FileAction::Write, path_, native::NoSpaceCode()};
+    } else {
+      done += put;
     }
   }
   pos_ = 0;  // after an error the rest is dropped
@@ -153,11 +132,53 @@ void ByteWriter::WriteSlow(std::string_view bytes) {
 }
 
 std::optional<FileError> ByteWriter::Close() {
-  if (fd_ >= 0) {
+  if (fd_ != native::kNoFile) {
     Flush();
-    if (::close(fd_) != 0 && !error_ && errno != EINTR)
-      error_ = FileError{FileAction::Write, path_, errno};
-    fd_ = -1;
+    if (int code = native::Close(fd_); code != 0 && !error_) error_ = FileError{FileAction::Write, path_, code};
+    fd_ = native::kNoFile;
   }
   return error_;
+}
+
+// --- whole files -----------------------------------------------------------
+
+std::optional<std::string> ReadFilePrefix(const std::string& path, std::size_t limit) {
+  native::Handle file = native::kNoFile;
+  if (native::Open(path, native::Access::Read, file) != 0) return std::nullopt;
+  std::string text;
+  char buf[4096];
+  bool ok = true;
+  while (text.size() < limit) {
+    std::size_t got = 0;
+    if (native::Read(file, buf, std::min(sizeof buf, limit - text.size()), got) != 0) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    text.append(buf, got);
+  }
+  native::Close(file);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes) {
+  ByteWriter writer;
+  if (auto e = writer.Open(path)) return e;
+  writer.Write(bytes);
+  return writer.Close();
+}
+
+std::optional<FileError> ProbeFile(const std::string& path, native::Facts* facts) {
+  native::Handle file = native::kNoFile;
+  if (int code = native::Open(path, native::Access::Read, file)) return FileError{FileAction::Open, path, code};
+  if (facts) *facts = native::FactsOf(file);
+  native::Close(file);
+  return std::nullopt;
+}
+
+std::string JoinPath(std::string folder, std::string_view name) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != native::kSeparator) folder += native::kSeparator;
+  folder += name;
+  return folder;
 }
