@@ -5,10 +5,12 @@
 #include "about/unit2.h"
 #include "app/unit1.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/qt_translations.h"
 #include "settings/settings.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  InstallQtTranslations();
   QtPlatform platform;
   try {
     SetApplicationTitle("Brindlemark v1.0");
