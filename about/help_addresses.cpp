@@ -2,26 +2,30 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "platform/program_path.h"
 #include "settings/settings.h"
 
 namespace {
 
-// The installed page, or the one in the source tree when the program runs
-// from its build folder.
-std::string InstalledPage(const char* name) {
-  struct stat st;
-  for (std::string dir : {std::string(BRINDLEMARK_DOCDIR), std::string(BRINDLEMARK_SOURCE_DOCS)}) {
-    std::string path = dir + "/" + name;
-    if (::stat(path.c_str(), &st) == 0) return FileAddress(path);
-  }
-  return FileAddress(std::string(BRINDLEMARK_DOCDIR) + "/" + name);
-}
-
 std::string Configured(const std::string& value, const char* page) {
-  return value.empty() ? InstalledPage(page) : value;
+  return value.empty() ? ShippedPage(RunningProgramPath(), page) : value;
 }
 
 }  // namespace
+
+std::string ShippedPage(const std::string& programPath, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::string installed;
+  if (!programPath.empty())
+    installed = (fs::path(programPath).parent_path() / BRINDLEMARK_HELP_DIR / name).lexically_normal().string();
+  const std::string source = std::string(BRINDLEMARK_SOURCE_DOCS) + "/" + name;
+  struct stat st;
+  for (const std::string& path : {installed, source})
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0) return FileAddress(path);
+  return FileAddress(installed.empty() ? source : installed);
+}
 
 std::string FileAddress(const std::string& path) {
   static const char* hex = "0123456789ABCDEF";
