@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
+#include <functional>
 
 #include "app/unit1.h"
 #include "platform/qt/form_window.h"
