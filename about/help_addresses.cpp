@@ -1,25 +1,29 @@
 #include "about/help_addresses.h"
 
+#include <filesystem>
+
 #include "platform/file_io.h"
 #include "platform/native_file.h"
+#include "platform/program_path.h"
 
 namespace {
 
-// The installed page, or the one in the source tree when the program runs
-// from its build folder.
-std::string InstalledPage(const char* name) {
-  for (std::string dir : {std::string(BRINDLEMARK_DOCDIR), std::string(BRINDLEMARK_SOURCE_DOCS)}) {
-    std::string path = JoinPath(dir, name);
-    if (native::Exists(path)) return FileAddress(path);
-  }
-  return FileAddress(JoinPath(BRINDLEMARK_DOCDIR, name));
-}
-
 std::string Configured(const std::string& value, const char* page) {
-  return value.empty() ? InstalledPage(page) : value;
+  return value.empty() ? ShippedPage(RunningProgramPath(), page) : value;
 }
 
 }  // namespace
+
+std::string ShippedPage(const std::string& programPath, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::string installed;
+  if (!programPath.empty())
+    installed = (fs::path(programPath).parent_path() / BRINDLEMARK_HELP_DIR / name).lexically_normal().string();
+  const std::string source = JoinPath(BRINDLEMARK_SOURCE_DOCS, name);
+  for (const std::string& path : {installed, source})
+    if (!path.empty() && native::Exists(path)) return FileAddress(path);
+  return FileAddress(installed.empty() ? source : installed);
+}
 
 std::string FileAddress(const std::string& path) {
   static const char* hex = "0123456789ABCDEF";
