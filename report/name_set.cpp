@@ -40,9 +40,13 @@ const unsigned char* NameSet::BucketFor(std::size_t hash) const {
 
 // Fetches the bytes of the names that a lookup of the hash will compare: a
 // lookup looks at each bucket from the first choice on, and compares the
-// names with the same tag as the hash, until a bucket's distance from its own first choice is less than its distance from
-// the lookup's. A bucket begins with that distance (a 16-bit number, negative
-// when the bucket is empty).
+// names with the same tag as the hash, until a bucket's distance from its own
+// first choice is less than its distance from the lookup's. A bucket of
+// tsl::robin_set begins with that distance (a 16-bit number, negative when
+// the bucket is empty); the reference lies at valueOffset_, learnt from the
+// first insert. What is read here only decides what to fetch: were the layout
+// other than this, look-ups would be slower, never wrong, and an offset
+// outside the blocks is never fetched.
 void NameSet::PrefetchCandidates(std::size_t hash) const {
   const unsigned char* b = BucketFor(hash);
   if (!b || valueOffset_ == 0) return;
