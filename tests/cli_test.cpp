@@ -226,14 +226,15 @@ TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
       {{"extract", "a", "b"}, kExitUsage, "brindlemark-batch: extra operand 'b'" + usage},
       {{"count", dir / "missing.htm"}, kExitFileError,
        "brindlemark-batch: " + dir / "missing.htm" + ": No such file or directory\n"},
-      {{"count", data}, kExitFileError, "brindlemark-batch: " + data + ": Is a directory\n"},
+      {{"count", data}, kExitFileError, "brindlemark-batch: " + data + ": not a regular file\n"},
       {{"--data-dir", dir / "empty", "extract"}, kExitFileError,
        "brindlemark-batch: " + dir / "empty" + "/indata.txt: No such file or directory\n"},
       {{"--data-dir", dir / "nowhere", "count", data + "/indata.txt"}, kExitFileError,
        "brindlemark-batch: " + dir / "nowhere" + "/outdata.txt: No such file or directory\n"},
       {{"--settings", dir / "empty", "count"}, kExitFileError,
        "brindlemark-batch: " + dir / "empty" + "/sett.txt: No such file or directory\n"
-       "brindlemark-batch: no data directory chosen yet: start brindlemark once, or give --data-dir\n"},
+       "brindlemark-batch: no data directory in the settings folder " + dir / "empty" +
+       ": check the folder's name, or give --data-dir\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
