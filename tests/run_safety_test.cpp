@@ -387,4 +387,49 @@ TEST_F(RunSafety, LinksInPlaceOfOutputsAreReplaced) {
   EXPECT_EQ(ReadFile(elsewhere), "the user's own page");
 }
 
+// brindlemark-batch stopped by a signal (Ctrl+C, or SIGTERM) while it reads
+// a pipe or waits for another run: a cancel, with its own exit status.
+TEST_F(RunSafety, InterruptedCommandLine) {
+  std::string piped;
+  for (int i = 0; piped.size() < (std::size_t{2} << 20); ++i) piped += "http://s-" + std::to_string(i) + ".example/\n";
+  const std::string said = "brindlemark-batch: interrupted: the files of the data directory are left as they were\n";
+  const struct {
+    const char* what;
+    int signal;
+    bool waiting;  // the signalled run waits for another one
+    int code;
+  } cases[] = {
+      {"Ctrl+C while reading", SIGINT, false, 130},
+      {"SIGTERM while reading", SIGTERM, false, 143},
+      {"Ctrl+C while waiting for another run", SIGINT, true, 130},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BatchProcess reader({"--settings", settings, "count", "-"}, true);
+    ASSERT_TRUE(reader.Input(piped));  // it holds the data directory and reads on
+    if (c.waiting) {
+      BatchProcess waiter({"--settings", settings, "--wait", "count"}, true);
+      waiter.WaitUntilItCatches(c.signal);
+      waiter.Signal(c.signal);
+      EXPECT_EQ(waiter.Wait(), c.code);
+      EXPECT_EQ(waiter.Errors(), said);
+      reader.CloseInput();
+      EXPECT_EQ(reader.Wait(), 0);
+    } else {
+      reader.Signal(c.signal);
+      EXPECT_EQ(reader.Wait(), c.code);
+      EXPECT_EQ(reader.Errors(), said);
+      EXPECT_EQ(FilesOf(data), previous);
+    }
+    for (const auto& [name, bytes] : previous) WriteFile(data + "/" + name, bytes);
+  }
+}
+
+// A standard output that cannot be written is named, after the files were.
+TEST_F(RunSafety, AFullStandardOutputIsNamed) {
+  BatchProcess run({"--settings", settings, "-p", "count"}, false, "/dev/full");
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(run.Errors(), "brindlemark-batch: standard output: No space left on device (the files were written)\n");
+}
+
 }  // namespace

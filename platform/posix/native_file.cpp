@@ -56,6 +56,7 @@ int Open(const std::string& path, Access access, Handle& file) {
 
 int Read(Handle file, char* into, std::size_t size, std::size_t& got) {
   for (;;) {
+    if (!Restart()) return EINTR;  // interrupted before the read could be
     const ssize_t n = ::read(static_cast<int>(file), into, size);
     if (n >= 0) {
       got = static_cast<std::size_t>(n);
@@ -167,6 +168,10 @@ int LockFolder(const std::string& folder, bool wait, Handle& lock) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   for (;;) {
+    if (wait && !Restart()) {
+      ::close(fd);
+      return EINTR;
+    }
     if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) break;
     const int code = errno;
     if (code == EINTR && Restart()) continue;

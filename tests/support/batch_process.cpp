@@ -6,13 +6,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 std::string BatchProgramPath() {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe");
   return (exe.parent_path().parent_path() / "brindlemark-batch").string();
 }
 
-BatchProcess::BatchProcess(const std::vector<std::string>& args, bool pipeInput) {
+BatchProcess::BatchProcess(const std::vector<std::string>& args, bool pipeInput, const char* output) {
   int in[2] = {-1, -1}, err[2];
   if (pipeInput && ::pipe2(in, O_CLOEXEC) != 0) return;
   if (::pipe2(err, O_CLOEXEC) != 0) return;
@@ -27,7 +29,7 @@ BatchProcess::BatchProcess(const std::vector<std::string>& args, bool pipeInput)
     const int source = pipeInput ? in[0] : ::open("/dev/null", O_RDONLY);
     ::dup2(source, 0);
     ::dup2(err[1], 2);
-    const int quiet = ::open("/dev/null", O_WRONLY);
+    const int quiet = ::open(output, O_WRONLY);
     ::dup2(quiet, 1);
     ::signal(SIGPIPE, SIG_DFL);
     ::execv(program.c_str(), argv.data());
@@ -67,6 +69,20 @@ void BatchProcess::CloseInput() {
 }
 
 void BatchProcess::Signal(int signal) { ::kill(pid_, signal); }
+
+void BatchProcess::WaitUntilItCatches(int signal) const {
+  for (;;) {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    bool exited = !status;
+    while (std::getline(status, line)) {
+      if (line.starts_with("State:") && line.find('Z') != std::string::npos) exited = true;
+      if (line.starts_with("SigCgt:") && (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1)) return;
+    }
+    if (exited) return;
+    ::usleep(1000);
+  }
+}
 
 int BatchProcess::Wait() {
   if (code_ >= 0) return code_;

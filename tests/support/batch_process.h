@@ -11,8 +11,8 @@ class BatchProcess {
  public:
   // Starts the program built beside the tests with `args`. With
   // `pipeInput`, its standard input is a pipe that Input() writes;
-  // otherwise it reads /dev/null. Its standard output goes to /dev/null.
-  BatchProcess(const std::vector<std::string>& args, bool pipeInput = false);
+  // otherwise it reads /dev/null. Its standard output goes to `output`.
+  BatchProcess(const std::vector<std::string>& args, bool pipeInput = false, const char* output = "/dev/null");
   ~BatchProcess();
   BatchProcess(const BatchProcess&) = delete;
   BatchProcess& operator=(const BatchProcess&) = delete;
@@ -27,6 +27,10 @@ class BatchProcess {
   // what it wrote to standard error.
   int Wait();
   const std::string& Errors() const { return err_; }
+  pid_t Pid() const { return pid_; }
+  // Returns once the program has set its handler of `signal` (polls its
+  // /proc status; there is nothing to wait on).
+  void WaitUntilItCatches(int signal) const;
 
  private:
   pid_t pid_ = -1;
