@@ -46,7 +46,8 @@ BatchOutcome RunBatch(const BatchRequest& request) {
                             std::pair{&request.files.report, &fresh.report}}) {
     if (auto e = replacement.Add(*path, *temp)) return fail(*e);
   }
-  ExtractionResult run = RunExtraction(fresh, request.layout, source, request.engineHost, request.progress);
+  ExtractionResult run =
+      RunExtraction(fresh, request.layout, source, request.engineHost, request.progress, request.schemes);
   outcome.addressCount = run.rows;
   outcome.cancelled = run.cancelled;
   if (run.error) return fail(*run.error);

@@ -32,6 +32,7 @@ struct BatchRequest {
   RunFiles files;              // the files it writes
   std::string engineHost;      // of the links and counter images in the reports
   std::int32_t removeRepeats = 0;
+  AddressSchemes schemes = AddressSchemes::Http;  // "https:" addresses too with HttpAndHttps
   RunProgress progress;            // through the source, then through the name list
   // When another run is writing the data directory: wait for it to end,
   // rather than give up at once with native::kFolderBusy.
