@@ -8,14 +8,18 @@ bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount
 
 BatchOutcome RunBatch(const BatchRequest& request) {
   BatchOutcome outcome;
-  ExtractionResult run =
-      RunExtraction(request.files, request.layout, request.source, request.engineHost, request.progress);
+  const auto opened = [&request](BatchStage stage) -> RunOpened {
+    if (!request.stageStarts) return {};
+    return [&request, stage](std::uint64_t size) { request.stageStarts(stage, size); };
+  };
+  ExtractionResult run = RunExtraction(request.files, request.layout, request.source, request.engineHost,
+                                       request.progress, opened(BatchStage::Source));
   outcome.addressCount = run.rows;
   outcome.cancelled = run.cancelled;
   if ((outcome.error = std::move(run.error)) || outcome.cancelled) return outcome;
   if (RepeatedNamesToRemove(request.removeRepeats, outcome.addressCount)) {
     outcome.removed = true;
-    RemovalResult removal = RemoveRepeatedNames(request.files, request.engineHost, request.progress);
+    RemovalResult removal = RemoveRepeatedNames(request.files, request.engineHost, request.progress, opened(BatchStage::NameList));
     outcome.cancelled = removal.cancelled;
     if ((outcome.error = std::move(removal.error)) || outcome.cancelled) return outcome;
   }

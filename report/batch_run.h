@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,12 @@ enum class BatchAction {
   CountTic,          // shows the report: "out.html", or "oud.html" after a removal
 };
 
+// The files that a batch reads, one after the other.
+enum class BatchStage {
+  Source,     // the extraction run reads its source
+  NameList,   // the removal of repeated names reads the name list
+};
+
 // Whether repeated names are removed after a run: never with 0; with 1 only
 // when the run found two addresses or more; with any other value always.
 bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount);
@@ -30,6 +37,9 @@ struct BatchRequest {
   std::string engineHost;      // of the links and counter images in the reports
   std::int32_t removeRepeats = 0;
   RunProgress progress;            // through the source, then through the name list
+  // Told which file the progress calls count from now on, with its size,
+  // as the run opens the source and as the removal opens the name list.
+  std::function<void(BatchStage stage, std::uint64_t size)> stageStarts;
 };
 
 struct BatchOutcome {

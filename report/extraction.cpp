@@ -60,7 +60,8 @@ void StageAndScan(std::string_view line, const StagingWidths& w, ByteWriter& sta
 }  // namespace
 
 ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
-                               std::string_view engineHost, const RunProgress& progress) {
+                               std::string_view engineHost, const RunProgress& progress,
+                               const RunOpened& opened) {
   // Whatever opened is closed by the destructors on an early return.
   ByteWriter names, staging, report;
   LineReader source, stagingBack;
@@ -74,6 +75,7 @@ ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::
   for (const ByteWriter* output : {&names, &staging, &report}) {
     if (sourceId.SameAs(FileIdentity::Of(output->Handle()))) source.TreatAsEmpty();
   }
+  if (opened) opened(sourceId.facts.size);
 
   WriteReportHeader(report);
   HostSink sink(report, names, layout, engineHost);
