@@ -35,6 +35,7 @@ constexpr const char* kPlainText = "brindlemarkText";
 // The text with places to break its line added (zero-width spaces) in every
 // run without blanks that is wider than `room`: after each folder separator,
 // and wherever the run would still be too wide. Short runs stay as they are.
+constexpr int kMostLines = 6;
 QString Breakable(const QString& text, const QFontMetrics& fm, int room) {
   const QChar breakHere(0x200B);
   QString out;
@@ -43,7 +44,10 @@ QString Breakable(const QString& text, const QFontMetrics& fm, int room) {
   while (start < text.size()) {
     qsizetype end = start;
     while (end < text.size() && !text[end].isSpace()) ++end;
-    const QString run = text.mid(start, end - start);
+    QString run = text.mid(start, end - start);
+    // A run of more than a few lines is shortened in its middle, so that the
+    // box also stays within the screen's height.
+    if (fm.horizontalAdvance(run) > kMostLines * room) run = fm.elidedText(run, Qt::ElideMiddle, (kMostLines - 1) * room);
     if (fm.horizontalAdvance(run) <= room) {
       out += run;
     } else {

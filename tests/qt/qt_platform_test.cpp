@@ -112,10 +112,10 @@ TEST_F(QtPlatformTest, WorkEndedBeforeTheDelayShowsNoWindow) {
 TEST_F(QtPlatformTest, MessageBoxLeavesOtherWindowsEnabledAndFitsTheScreen) {
   QtPlatform platform;
   std::string path = "/home/user";
-  while (path.size() < 5000) path += "/a-rather-long-folder-name";
+  while (path.size() < 5000) path += "/a_rather_long_folder_name";
   const std::string text = "Cannot write the file\n" + path + "out.html\n\nNo space left on device";
   bool nonModal = false, blocking = true;
-  int width = 1 << 30;
+  int width = 1 << 30, height = 1 << 30;
   QString copied;
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(VisibleTopLevel(nullptr));
@@ -123,6 +123,7 @@ TEST_F(QtPlatformTest, MessageBoxLeavesOtherWindowsEnabledAndFitsTheScreen) {
     nonModal = box->windowModality() == Qt::NonModal;
     blocking = QApplication::activeModalWidget() != nullptr;
     width = box->frameGeometry().width();
+    height = box->frameGeometry().height();
     QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, "c");
     QApplication::sendEvent(box, &copy);
     copied = QGuiApplication::clipboard()->text();
@@ -132,6 +133,7 @@ TEST_F(QtPlatformTest, MessageBoxLeavesOtherWindowsEnabledAndFitsTheScreen) {
   EXPECT_TRUE(nonModal);
   EXPECT_FALSE(blocking);
   EXPECT_LE(width, QGuiApplication::primaryScreen()->availableGeometry().width());
+  EXPECT_LE(height, QGuiApplication::primaryScreen()->availableGeometry().height());
   EXPECT_EQ(copied.toStdString(), "Brindlemark v1.0\n" + text);
 }
 
