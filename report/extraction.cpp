@@ -60,22 +60,26 @@ void StageAndScan(std::string_view line, const StagingWidths& w, ByteWriter& sta
 }  // namespace
 
 ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
-                               std::string_view engineHost, const RunProgress& progress,
-                               const RunOpened& opened) {
+                               std::string_view engineHost, const RunProgress& progress) {
+  LineReader source;
+  if (auto e = source.Open(sourcePath, LineEnds::Translate)) return {0, e};
+  return RunExtraction(files, layout, source, engineHost, progress);
+}
+
+ExtractionResult RunExtraction(const RunFiles& files, Layout layout, LineReader& source,
+                               std::string_view engineHost, const RunProgress& progress) {
   // Whatever opened is closed by the destructors on an early return.
   ByteWriter names, staging, report;
-  LineReader source, stagingBack;
+  LineReader stagingBack;
   if (auto e = names.Open(files.names)) return {0, e};
   if (auto e = staging.Open(files.staging)) return {0, e};
   if (auto e = report.Open(files.report)) return {0, e};
-  if (auto e = source.Open(sourcePath, LineEnds::Translate)) return {0, e};
   if (auto e = stagingBack.Open(files.staging, LineEnds::Raw)) return {0, e};
 
   const FileIdentity sourceId = FileIdentity::Of(source.Handle());
   for (const ByteWriter* output : {&names, &staging, &report}) {
     if (sourceId.SameAs(FileIdentity::Of(output->Handle()))) source.TreatAsEmpty();
   }
-  if (opened) opened(sourceId.facts.size);
 
   WriteReportHeader(report);
   HostSink sink(report, names, layout, engineHost);

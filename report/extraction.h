@@ -34,13 +34,17 @@ struct ExtractionResult {
 
 // Runs one extraction from `sourcePath` (read with CR LF translation) in the
 // given layout, with links to `engineHost` in the report. Opens, in this
-// order, files.names, files.staging and files.report for writing, the
-// source and files.staging for reading. A source that is one of the run's
+// order, the source, files.names, files.staging and files.report for
+// writing, and files.staging for reading. A source that is one of the run's
 // own outputs reads as empty, as opening the outputs emptied it.
 //
 // On the first file that cannot be opened, read, written or closed, the run
 // stops, closes what it opened and returns the error; nothing is read from
 // or written to a stream that did not open.
 ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
-                               std::string_view engineHost, const RunProgress& progress = {},
-                               const RunOpened& opened = {});
+                               std::string_view engineHost, const RunProgress& progress = {});
+// The same on a source that is already open: it is read from where it
+// stands, and closed by its owner. The source path's form opens the source
+// first, then the outputs.
+ExtractionResult RunExtraction(const RunFiles& files, Layout layout, LineReader& source,
+                               std::string_view engineHost, const RunProgress& progress = {});

@@ -42,7 +42,8 @@ struct BrindlemarkConf {
   std::string makerSite;
 };
 inline constexpr const char* kConfFile = "brindlemark.conf";
-// Parses "key = value" lines; '#' starts a comment line. Unknown keys are ignored.
+// Parses "key = value" lines; '#' starts a comment line. Unknown keys are ignored,
+// and so is a UTF-8 byte-order mark at the start.
 void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into);
 void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into);
 

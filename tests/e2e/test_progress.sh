@@ -1,6 +1,7 @@
 #!/bin/bash
 # A long run shows its progress window over the main window, which goes on
-# painting; Cancel stops the run, and nothing is opened or shown. The source
+# painting; Cancel stops the run, nothing is opened or shown, and the
+# previous report and name list stay as they were. The source
 # is made slow to read (slow_read, preloaded), so that the run lasts long
 # enough whatever the machine.
 source "$(dirname "$0")/lib.sh"
@@ -8,6 +9,10 @@ source "$(dirname "$0")/lib.sh"
 start_x
 printf '%s' "$APP_DIR/" > "$APP_DIR/sett.txt"
 printf 'e' > "$APP_DIR/set.txt"
+# The files of a previous run.
+printf 'previous report\n' > "$APP_DIR/out.html"
+printf 'previous.example\n' > "$APP_DIR/outdata.txt"
+printf 'previous staging\n' > "$APP_DIR/o.txt"
 { yes 'some words of a page and a link to http://a.example/page in it' || true; } | head -c 64M > "$APP_DIR/indata.txt"
 
 # Started with the data file slow to read.
@@ -27,6 +32,11 @@ wait_no_window "Count TIC"
 sleep 1
 [ ! -s "$LAUNCHES" ] || fail "something was opened: $(cat "$LAUNCHES")"
 [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "a box after Cancel"
+expect_bytes "$APP_DIR/out.html" 'previous report\n'
+expect_bytes "$APP_DIR/outdata.txt" 'previous.example\n'
+expect_bytes "$APP_DIR/o.txt" 'previous staging\n'
+[ -z "$(find "$APP_DIR" -newer "$APP_DIR/indata.txt" -type f ! -name set.txt)" ] ||
+  fail "new files left: $(find "$APP_DIR" -newer "$APP_DIR/indata.txt" -type f)"
 # The window takes commands again.
 click_at "$main" 35 10 menu            # "Russian"
 expect_file "$APP_DIR/set.txt" "r"
@@ -42,5 +52,6 @@ keys "$progress" Escape                # as Cancel
 wait_no_window "Определить ТИЦ"
 sleep 1
 [ ! -s "$LAUNCHES" ] || fail "something was opened: $(cat "$LAUNCHES")"
+expect_bytes "$APP_DIR/out.html" 'previous report\n'
 kill -0 "$APP_PID" || fail "the program ended"
 echo "progress: ok"
