@@ -216,6 +216,8 @@ std::string AbsolutePath(const std::string& path) {
   if (absolute) return path;
   const std::string folder = native::CurrentFolder();
   return folder.empty() ? path : JoinPath(folder, path);
+}
+
 std::string FolderOf(const std::string& path) {
   std::size_t cut = path.find_last_of(native::kSeparator == '/' ? "/" : "/\\");
   if (cut == std::string::npos) return ".";
