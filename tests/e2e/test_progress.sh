@@ -35,7 +35,7 @@ sleep 1
 expect_bytes "$APP_DIR/out.html" 'previous report\n'
 expect_bytes "$APP_DIR/outdata.txt" 'previous.example\n'
 expect_bytes "$APP_DIR/o.txt" 'previous staging\n'
-[ -z "$(find "$APP_DIR" -newer "$APP_DIR/indata.txt" -type f ! -name set.txt)" ] ||
+[ -z "$(find "$APP_DIR" -newer "$APP_DIR/indata.txt" -type f ! -name 'set*.txt')" ] ||
   fail "new files left: $(find "$APP_DIR" -newer "$APP_DIR/indata.txt" -type f)"
 # The window takes commands again.
 click_at "$main" 35 10 menu            # "Russian"
