@@ -16,7 +16,9 @@ printf 'previous staging\n' > "$APP_DIR/o.txt"
 { yes 'some words of a page and a link to http://a.example/page in it' || true; } | head -c 64M > "$APP_DIR/indata.txt"
 
 # Started with the data file slow to read.
-LD_PRELOAD="$BRINDLEMARK_SLOW_READ" BRINDLEMARK_SLOW_FILE="$APP_DIR/indata.txt" start_app
+# (Under AddressSanitizer its runtime would insist on coming first.)
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+  LD_PRELOAD="$BRINDLEMARK_SLOW_READ" BRINDLEMARK_SLOW_FILE="$APP_DIR/indata.txt" start_app
 main=$(wait_window "Brindlemark v1.0")
 keys "$main" ctrl+t                    # Count TIC from the data file
 progress=$(wait_window "Count TIC")
