@@ -4,7 +4,17 @@
 
 #include "settings/settings.h"
 
+#ifdef _WIN32
+#include "platform/win32/program_folder.h"
+#endif
+
 namespace {
+
+#ifdef _WIN32
+// On Windows the pages lie in docs\ beside the program, and the shell opens
+// the path itself with the program registered for ".html".
+std::string InstalledPage(const char* name) { return ProgramFolder() + "docs\\" + name; }
+#else
 
 // The installed page, or the one in the source tree when the program runs
 // from its build folder.
@@ -16,6 +26,7 @@ std::string InstalledPage(const char* name) {
   }
   return FileAddress(std::string(BRINDLEMARK_DOCDIR) + "/" + name);
 }
+#endif
 
 std::string Configured(const std::string& value, const char* page) {
   return value.empty() ? InstalledPage(page) : value;

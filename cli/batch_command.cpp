@@ -44,7 +44,11 @@ constexpr const char* kUsage =
     "  -k, --keep-repeats    keep repeated names\n"
     "                          (default: the repetition preference in setr.txt)\n"
     "  -s, --settings=DIR    read sett.txt, setr.txt and brindlemark.conf in DIR\n"
+#ifdef _WIN32
+    "                          (default: the current folder)\n"
+#else
     "                          (default: ${XDG_CONFIG_HOME:-$HOME/.config}/brindlemark)\n"
+#endif
     "  -d, --data-dir=DIR    use DIR as the data directory, not the one in sett.txt\n"
     "  -p, --print-path      print the path of the file the window would show\n"
     "  -q, --quiet           print no summary and no progress line\n"
@@ -69,8 +73,21 @@ struct Options {
   bool quiet = false;
 };
 
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+bool EndsInSeparator(const std::string& path) { return path.back() == '/' || path.back() == '\\'; }
+// "C:\...", "C:/...", "\\server\share\..." or "\..." (the current drive).
+bool IsAbsolute(const std::string& path) {
+  return path.starts_with('\\') || path.starts_with('/') || (path.size() >= 2 && path[1] == ':');
+}
+#else
+constexpr char kSeparator = '/';
+bool EndsInSeparator(const std::string& path) { return path.back() == '/'; }
+bool IsAbsolute(const std::string& path) { return path.starts_with('/'); }
+#endif
+
 std::string Join(std::string folder, std::string_view name) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (!folder.empty() && !EndsInSeparator(folder)) folder += kSeparator;
   folder += name;
   return folder;
 }
@@ -139,6 +156,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
 // The folder where the window keeps its settings and runs: the one its
 // launcher enters.
 std::optional<std::string> DefaultSettingsFolder() {
+#ifdef _WIN32
+  // On Windows the window keeps its settings in the folder it is started in.
+  return std::string(".");
+#endif
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return Join(xdg, "brindlemark");
   if (const char* home = std::getenv("HOME")) return Join(home, ".config/brindlemark");
   return std::nullopt;
@@ -154,12 +175,12 @@ std::optional<FileError> LoadSettings(const std::string& folder, const Options& 
   RemoveRepeats = o.removeRepeats ? *o.removeRepeats : ReadSettingInt(Join(folder, "setr.txt")).value_or(0);
   if (o.dataDir) {
     DataDir = *o.dataDir;
-    if (DataDir.back() != '/') DataDir += '/';
+    if (!EndsInSeparator(DataDir)) DataDir += kSeparator;
   } else {
     const std::string dirFile = Join(folder, "sett.txt");
     if (::access(dirFile.c_str(), R_OK) != 0) return FileError{FileAction::Open, dirFile, errno};
     DataDir = ReadSettingLine(dirFile).value_or("");
-    if (!DataDir.starts_with('/')) DataDir = Join(folder, DataDir);
+    if (!IsAbsolute(DataDir)) DataDir = Join(folder, DataDir);
   }
   DataDirLength = static_cast<std::int32_t>(DataDir.size());
   return std::nullopt;
@@ -168,6 +189,11 @@ std::optional<FileError> LoadSettings(const std::string& folder, const Options& 
 // The source must open for reading before the run empties the outputs (the
 // window's chosen-file command likewise runs only on a file that exists).
 std::optional<FileError> CheckSource(const std::string& path, std::uint64_t& size) {
+#ifdef _WIN32
+  // Windows does not open a folder as a file: tell it as Linux does.
+  if (struct stat dir {}; ::stat(path.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode))
+    return FileError{FileAction::Read, path, EISDIR};
+#endif
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return FileError{FileAction::Open, path, errno};
   struct stat st {};

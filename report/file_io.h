@@ -13,8 +13,6 @@
 // error and writes nothing more after it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,10 +33,11 @@ struct FileError {
   bool operator==(const FileError&) const = default;
 };
 
-// Device and inode of an open descriptor, to recognise one file under two names.
+// Device and inode of an open descriptor (volume and file index on
+// Windows), to recognise one file under two names.
 struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   bool valid = false;
   static FileIdentity Of(int fd);
   bool SameAs(const FileIdentity& o) const {

@@ -38,7 +38,11 @@ void ResetSettingsState();  // tests: every global back to its load-time value
 struct ProgramSettings {
   std::string catalogueHost = "yaca.yandex.ru";
   std::string engineHost = "www.yandex.ru";
+#ifdef _WIN32
+  std::string browserProgram = "iexplore.exe";
+#else
   std::string browserProgram = "x-www-browser";
+#endif
   std::string helpPageEnglish;   // empty: the installed page
   std::string helpPageRussian;
   std::string makerSite;

@@ -1,0 +1,71 @@
+# The Windows build (cross-compiled with MinGW-w64, see tools/build-windows):
+# both programs on the plain Win32 API, no Qt. The logic is the same code as
+# on Linux; platform/win32/ provides the system's side.
+
+set(SRC ${CMAKE_SOURCE_DIR})
+file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
+  ${SRC}/app/*.cpp ${SRC}/about/*.cpp ${SRC}/settings/*.cpp ${SRC}/lookup/*.cpp ${SRC}/report/*.cpp
+  ${SRC}/platform/*.cpp)
+# The Linux entry point, POSIX process start-up and the POSIX file layer.
+list(FILTER CORE_SOURCES EXCLUDE REGEX ".*/app/main\\.cpp$")
+list(FILTER CORE_SOURCES EXCLUDE REGEX ".*/platform/spawn\\.cpp$")
+list(FILTER CORE_SOURCES EXCLUDE REGEX ".*/report/file_io\\.cpp$")
+
+add_library(brindlemark_core STATIC ${CORE_SOURCES}
+  ${SRC}/platform/win32/file_io_win32.cpp
+  ${SRC}/platform/win32/text_win32.cpp
+  ${SRC}/platform/win32/program_folder_win32.cpp)
+target_include_directories(brindlemark_core PUBLIC ${SRC})
+target_compile_options(brindlemark_core PUBLIC -include ${SRC}/platform/win32/posix_compat.h)
+# Wide-character ("W") Win32 functions by default; no min/max macros.
+target_compile_definitions(brindlemark_core PUBLIC UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
+  _WIN32_WINNT=0x0601 BRINDLEMARK_DOCDIR="docs" BRINDLEMARK_SOURCE_DOCS="docs")
+
+# The window's side of the platform: native controls from the descriptions.
+file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS ${SRC}/platform/win32/*_gui.cpp)
+add_library(brindlemark_win32 STATIC ${WIN32_SOURCES})
+target_link_libraries(brindlemark_win32 PUBLIC brindlemark_core comctl32 comdlg32 shell32 gdi32 user32)
+
+# The icon resource comes from the packaging picture.
+find_program(ICOTOOL icotool REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/brindlemark.ico
+  COMMAND ${ICOTOOL} -c -o ${CMAKE_BINARY_DIR}/brindlemark.ico ${SRC}/packaging/brindlemark.png
+  DEPENDS ${SRC}/packaging/brindlemark.png VERBATIM)
+add_custom_target(brindlemark_icon DEPENDS ${CMAKE_BINARY_DIR}/brindlemark.ico)
+configure_file(${SRC}/platform/win32/brindlemark.rc.in ${CMAKE_BINARY_DIR}/brindlemark.rc @ONLY)
+
+add_executable(brindlemark WIN32 ${SRC}/app/win32/main.cpp ${CMAKE_BINARY_DIR}/brindlemark.rc)
+add_dependencies(brindlemark brindlemark_icon)
+target_link_libraries(brindlemark PRIVATE brindlemark_win32)
+set_target_properties(brindlemark PROPERTIES OUTPUT_NAME brindlemark)
+
+add_library(brindlemark_cli STATIC ${SRC}/cli/batch_command.cpp)
+target_link_libraries(brindlemark_cli PUBLIC brindlemark_core)
+target_compile_definitions(brindlemark_cli PRIVATE BRINDLEMARK_VERSION="${PROJECT_VERSION}")
+add_executable(brindlemark-batch ${SRC}/cli/main.cpp ${CMAKE_BINARY_DIR}/brindlemark.rc)
+add_dependencies(brindlemark-batch brindlemark_icon)
+target_link_libraries(brindlemark-batch PRIVATE brindlemark_cli)
+
+option(BRINDLEMARK_TESTS "Build the unit tests (run under Wine)" ON)
+if(BRINDLEMARK_TESTS)
+  enable_testing()
+  # GoogleTest from Debian's sources, built with the cross compiler.
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  include(GoogleTest)
+  # The tests of the logic that hold on any system, and the Windows file
+  # layer's own.
+  set(TEST_SOURCES
+    ${SRC}/tests/report_scan_test.cpp ${SRC}/tests/lookup_test.cpp ${SRC}/tests/language_test.cpp
+    ${SRC}/tests/first_start_test.cpp ${SRC}/tests/startup_test.cpp
+    ${SRC}/tests/support/temp_dir.cpp)
+  file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${SRC}/tests/win32/*.cpp)
+  add_executable(brindlemark_tests ${TEST_SOURCES} ${WIN32_TEST_SOURCES})
+  target_include_directories(brindlemark_tests PRIVATE ${SRC}/tests)
+  target_link_libraries(brindlemark_tests PRIVATE brindlemark_cli brindlemark_core gtest gtest_main)
+  # One Wine start for the whole program (ctest puts the emulator, wine, in
+  # front of it): a start per test case would cost half a second each.
+  add_test(NAME win_unit_tests COMMAND brindlemark_tests --gtest_brief=1)
+  set_tests_properties(win_unit_tests PROPERTIES LABELS windows TIMEOUT 300)
+endif()
