@@ -64,8 +64,40 @@ if(BRINDLEMARK_TESTS)
   add_executable(brindlemark_tests ${TEST_SOURCES} ${WIN32_TEST_SOURCES})
   target_include_directories(brindlemark_tests PRIVATE ${SRC}/tests)
   target_link_libraries(brindlemark_tests PRIVATE brindlemark_cli brindlemark_core gtest gtest_main)
+  # The stand-in for "iexplore.exe" in the tests' Wine prefix.
+  add_executable(record-launch WIN32 ${SRC}/tests/win32/record_launch.cpp)
+
+  # Wine's prefix (made once, kept in the build folder) and a wineserver for
+  # the run; every Windows test needs them.
+  set(WINE_ENV WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
+      "WINEDLLOVERRIDES=mscoree,mshtml=\;iexplore.exe=n")
+  add_test(NAME wine_setup COMMAND bash ${SRC}/tests/win32/wine_setup.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME wine_cleanup COMMAND bash ${SRC}/tests/win32/wine_cleanup.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine LABELS windows TIMEOUT 300)
+  set_tests_properties(wine_cleanup PROPERTIES FIXTURES_CLEANUP wine LABELS windows)
+
   # One Wine start for the whole program (ctest puts the emulator, wine, in
-  # front of it): a start per test case would cost half a second each.
-  add_test(NAME win_unit_tests COMMAND brindlemark_tests --gtest_brief=1)
-  set_tests_properties(win_unit_tests PROPERTIES LABELS windows TIMEOUT 300)
+  # front of it): a start per test case would cost half a second each. Under
+  # a Russian locale, so that the ANSI code page is 1251. Left out: the two
+  # cases that hold only on Linux (a folder opened for writing reports "Is a
+  # directory"; help pages as file:// addresses); tests/win32 has the
+  # Windows counterparts.
+  add_test(NAME win_unit_tests COMMAND brindlemark_tests --gtest_brief=1
+    "--gtest_filter=-AppTest.ASettingThatCannotBeWrittenStillTakesEffectAndIsReported:AppTest.HelpPagesDefaultToThePagesShippedWithTheProgram")
+  set_tests_properties(win_unit_tests PROPERTIES LABELS windows TIMEOUT 300 FIXTURES_REQUIRED wine
+    ENVIRONMENT "${WINE_ENV};LANG=ru_RU.UTF-8")
+
+  # brindlemark-batch.exe against the Linux program, when its path is given.
+  set(BRINDLEMARK_LINUX_BATCH "" CACHE FILEPATH "The Linux brindlemark-batch to compare the Windows one with")
+  if(BRINDLEMARK_LINUX_BATCH)
+    add_test(NAME win_batch COMMAND bash ${SRC}/tests/win32/test_wine_batch.sh ${BRINDLEMARK_LINUX_BATCH}
+      ${CMAKE_BINARY_DIR})
+    set_tests_properties(win_batch PROPERTIES LABELS windows TIMEOUT 300 FIXTURES_REQUIRED wine)
+  endif()
+
+  # The window under Wine in an X server of its own, driven with xdotool.
+  add_test(NAME win_e2e_window COMMAND bash ${SRC}/tests/win32/test_wine_window.sh
+    ${CMAKE_BINARY_DIR}/brindlemark.exe ${CMAKE_BINARY_DIR})
+  set_tests_properties(win_e2e_window PROPERTIES LABELS "windows;e2e" TIMEOUT 300 RUN_SERIAL TRUE
+    FIXTURES_REQUIRED wine)
 endif()

@@ -49,7 +49,12 @@ bool Win32Platform::Execute(OpenDialog& dialog) {
   // there by their bare names.
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&ofn)) return false;
-  dialog.fileName = AnsiFromWide(file.c_str());
+  file.resize(wcslen(file.c_str()));
+  // A name typed without an extension gets the default one (Wine's dialog
+  // leaves that to the caller).
+  const std::size_t name = file.find_last_of(L"\\/") + 1;
+  if (!defaultExt.empty() && file.find(L'.', name) == std::wstring::npos) file += L"." + defaultExt;
+  dialog.fileName = AnsiFromWide(file);
   dialog.filterIndex = static_cast<int>(ofn.nFilterIndex);
   return true;
 }
