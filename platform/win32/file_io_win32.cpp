@@ -85,14 +85,15 @@ std::optional<FileError> OpenBuffered(const std::string& path, bool write, bool 
                     write ? (append ? OPEN_ALWAYS : CREATE_ALWAYS) : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                     nullptr);
   }
-  if (h == INVALID_HANDLE_VALUE)
-    return FileError{FileAction::Open, path, path.empty() ? ENOENT : ErrnoFromWin32(GetLastError())};
-  if (!write && (GetFileType(h) == FILE_TYPE_DISK)) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      CloseHandle(h);
-      return FileError{FileAction::Read, path, EISDIR};
-    }
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = path.empty() ? ERROR_FILE_NOT_FOUND : GetLastError();
+    // Windows refuses a folder at the open; Linux opens it for reading and
+    // refuses the read, and refuses the open for writing: said as Linux says it.
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wide.c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return FileError{write ? FileAction::Open : FileAction::Read, path, EISDIR};
+    return FileError{FileAction::Open, path, ErrnoFromWin32(error)};
   }
   fd = Fd(h);
   if (!buf) {
