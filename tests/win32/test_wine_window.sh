@@ -35,6 +35,9 @@ menu_keys() {
 }
 
 start_x
+# Only ASCII is typed here: a US layout alone, so that xdotool never takes
+# ':' from the Russian group (Shift+6 there, '^' in the US group).
+setxkbmap -layout us 2>/dev/null || true
 start_app
 
 box=$(wait_window "Adjustment of the program at the first start / Настройка программы при первом запуске")

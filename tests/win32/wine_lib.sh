@@ -29,7 +29,8 @@ wine_prepare() {
 # A wineserver that outlives single runs, started outside any output pipe
 # (Wine's services would hold a test's pipe open, and ctest would wait).
 wine_start() {
-  wineserver -p </dev/null >/dev/null 2>&1
+  # A server left running by an earlier run serves as well.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
