@@ -58,7 +58,7 @@ if(BRINDLEMARK_TESTS)
   # layer's own.
   set(TEST_SOURCES
     ${SRC}/tests/report_scan_test.cpp ${SRC}/tests/lookup_test.cpp ${SRC}/tests/language_test.cpp
-    ${SRC}/tests/first_start_test.cpp ${SRC}/tests/startup_test.cpp
+    ${SRC}/tests/first_start_test.cpp ${SRC}/tests/startup_test.cpp ${SRC}/tests/cli_test.cpp
     ${SRC}/tests/support/temp_dir.cpp)
   file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${SRC}/tests/win32/*.cpp)
   add_executable(brindlemark_tests ${TEST_SOURCES} ${WIN32_TEST_SOURCES})
@@ -78,12 +78,18 @@ if(BRINDLEMARK_TESTS)
 
   # One Wine start for the whole program (ctest puts the emulator, wine, in
   # front of it): a start per test case would cost half a second each. Under
-  # a Russian locale, so that the ANSI code page is 1251. Left out: the two
-  # cases that hold only on Linux (a folder opened for writing reports "Is a
-  # directory"; help pages as file:// addresses); tests/win32 has the
-  # Windows counterparts.
-  add_test(NAME win_unit_tests COMMAND brindlemark_tests --gtest_brief=1
-    "--gtest_filter=-AppTest.ASettingThatCannotBeWrittenStillTakesEffectAndIsReported:AppTest.HelpPagesDefaultToThePagesShippedWithTheProgram")
+  # a Russian locale, so that the ANSI code page is 1251. Left out: the cases
+  # that hold only on Linux: a folder in the place of a settings file said
+  # "Is a directory" (the Windows C runtime says "Permission denied"), help
+  # pages as file:// addresses (tests/win32 has the Windows counterpart), and
+  # two command-line cases whose expected messages spell paths with '/'.
+  set(LINUX_ONLY_TESTS
+    AppTest.ASettingThatCannotBeWrittenStillTakesEffectAndIsReported
+    AppTest.HelpPagesDefaultToThePagesShippedWithTheProgram
+    Cli.PrintsSummaryAndPath
+    Cli.UsageErrorsAndUnreadableFilesChangeNothing)
+  list(JOIN LINUX_ONLY_TESTS ":" LINUX_ONLY_FILTER)
+  add_test(NAME win_unit_tests COMMAND brindlemark_tests --gtest_brief=1 "--gtest_filter=-${LINUX_ONLY_FILTER}")
   set_tests_properties(win_unit_tests PROPERTIES LABELS windows TIMEOUT 300 FIXTURES_REQUIRED wine
     ENVIRONMENT "${WINE_ENV};LANG=ru_RU.UTF-8")
 
