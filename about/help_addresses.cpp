@@ -1,8 +1,7 @@
 #include "about/help_addresses.h"
 
-#include <sys/stat.h>
-
-#include "settings/settings.h"
+#include "platform/file_io.h"
+#include "platform/native_file.h"
 
 #ifdef _WIN32
 #include "platform/win32/program_folder.h"
@@ -19,12 +18,11 @@ std::string InstalledPage(const char* name) { return ProgramFolder() + "docs\\" 
 // The installed page, or the one in the source tree when the program runs
 // from its build folder.
 std::string InstalledPage(const char* name) {
-  struct stat st;
   for (std::string dir : {std::string(BRINDLEMARK_DOCDIR), std::string(BRINDLEMARK_SOURCE_DOCS)}) {
-    std::string path = dir + "/" + name;
-    if (::stat(path.c_str(), &st) == 0) return FileAddress(path);
+    std::string path = JoinPath(dir, name);
+    if (native::Exists(path)) return FileAddress(path);
   }
-  return FileAddress(std::string(BRINDLEMARK_DOCDIR) + "/" + name);
+  return FileAddress(JoinPath(BRINDLEMARK_DOCDIR, name));
 }
 #endif
 
@@ -51,6 +49,6 @@ std::string FileAddress(const std::string& path) {
   return out;
 }
 
-std::string HelpPageEnglish() { return Configured(Settings.helpPageEnglish, "help-en.html"); }
-std::string HelpPageRussian() { return Configured(Settings.helpPageRussian, "help-ru.html"); }
-std::string MakerSite() { return Configured(Settings.makerSite, "index.html"); }
+std::string HelpPageEnglish(const BrindlemarkConf& conf) { return Configured(conf.helpPageEnglish, "help-en.html"); }
+std::string HelpPageRussian(const BrindlemarkConf& conf) { return Configured(conf.helpPageRussian, "help-ru.html"); }
+std::string MakerSite(const BrindlemarkConf& conf) { return Configured(conf.makerSite, "index.html"); }

@@ -4,9 +4,11 @@
 
 #include <string>
 
-std::string HelpPageEnglish();
-std::string HelpPageRussian();
-std::string MakerSite();
+#include "settings/settings.h"
+
+std::string HelpPageEnglish(const BrindlemarkConf& conf);
+std::string HelpPageRussian(const BrindlemarkConf& conf);
+std::string MakerSite(const BrindlemarkConf& conf);
 
 // "file://" and the path, with the bytes that an address cannot hold
 // percent-encoded.

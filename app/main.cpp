@@ -2,10 +2,8 @@
 #include <QApplication>
 #include <exception>
 
-#include "about/unit2.h"
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "platform/qt/qt_platform.h"
-#include "settings/settings.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -14,11 +12,7 @@ int main(int argc, char** argv) {
     SetApplicationTitle("Brindlemark v1.0");
     QApplication::setApplicationName("Brindlemark");
     QApplication::setWindowIcon(QIcon(":/brindlemark.png"));
-    ResolveStartupDirectory();
-    LoadProgramSettings(StartupPath(kProgramSettingsFile), Settings);
-    CreateForm(Form1);
-    CreateForm(AboutBox);
-    CreateForm(AboutBox1);
+    StartUp();
     platform.Run();
   } catch (const std::exception& e) {
     platform.ShowException(e.what());

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "report/batch.h"
+#include "report/batch_run.h"
 #include "report/duplicate_removal.h"
 #include "report/extraction.h"
 #include "settings/settings.h"
@@ -41,9 +41,11 @@ void Die(const std::string& what) {
   std::exit(1);
 }
 
+constexpr const char* kEngineHost = "www.yandex.ru";
+RunFiles files;
+
 void UseDataDir(const std::string& dir) {
-  DataDir = dir + "/";
-  DataDirLength = static_cast<std::int32_t>(DataDir.size());
+  files = RunFiles::From([&dir](std::string_view name) { return dir + "/" + std::string(name); });
 }
 
 // Writes a synthetic HTML page: one link per line of about `lineBytes`
@@ -135,7 +137,7 @@ std::uint64_t CountLines(const std::string& path) {
 // fork, which exec does not forget.
 int ChildRun(const std::string& dir, const std::string& source) {
   UseDataDir(dir);
-  if (auto e = RunExtraction(Layout::DataFile, source)) {
+  if (auto e = RunExtraction(files, Layout::DataFile, source, kEngineHost).error) {
     std::fprintf(stderr, "run failed: %s: %s\n", e->path.c_str(), e->Reason().c_str());
     return 1;
   }
@@ -209,9 +211,15 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(links));
 
   // --- extraction --------------------------------------------------------
-  RemoveRepeats = 0;
+  std::int32_t addressCount = 0;
   const auto runOnce = [&] {
-    const BatchOutcome out = RunBatch(BatchAction::CountTic, Layout::DataFile, source);
+    BatchRequest request;
+    request.action = BatchAction::CountTic;
+    request.source = source;
+    request.files = files;
+    request.engineHost = kEngineHost;
+    const BatchOutcome out = RunBatch(request);
+    addressCount = out.addressCount;
     if (out.error) {
       std::fprintf(stderr, "run failed: %s: %s\n", out.error->path.c_str(), out.error->Reason().c_str());
       std::exit(1);
@@ -239,7 +247,7 @@ int main(int argc, char** argv) {
   const std::uint64_t rgMatches = CountLines(dir + "/rg.out");
   ::unlink((dir + "/rg.out").c_str());
 
-  std::printf("Count TIC run (data-file layout): %d addresses (rg -o: %llu matches)\n", AddressCount,
+  std::printf("Count TIC run (data-file layout): %d addresses (rg -o: %llu matches)\n", addressCount,
               static_cast<unsigned long long>(rgMatches));
   std::printf("  bytes read and written: %.1f MB (source, o.txt %.1f MB, out.html %.1f MB, outdata.txt %.1f MB)\n",
               touched / 1e6, FileSize(staging) / 1e6, FileSize(report) / 1e6, FileSize(names) / 1e6);
@@ -254,7 +262,7 @@ int main(int argc, char** argv) {
   const std::uint64_t nameCount = CountLines(names);
   const std::vector<double> r = Best(rounds, {
       [&] {
-        if (auto e = RemoveRepeatedNames()) {
+        if (auto e = RemoveRepeatedNames(files, kEngineHost).error) {
           std::fprintf(stderr, "removal failed: %s: %s\n", e->path.c_str(), e->Reason().c_str());
           std::exit(1);
         }

@@ -3,23 +3,26 @@
 # on Linux; platform/win32/ provides the system's side.
 
 set(SRC ${CMAKE_SOURCE_DIR})
-file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
-  ${SRC}/app/*.cpp ${SRC}/about/*.cpp ${SRC}/settings/*.cpp ${SRC}/lookup/*.cpp ${SRC}/report/*.cpp
-  ${SRC}/platform/*.cpp)
-# The Linux entry point, POSIX process start-up and the POSIX file layer.
-list(FILTER CORE_SOURCES EXCLUDE REGEX ".*/app/main\\.cpp$")
-list(FILTER CORE_SOURCES EXCLUDE REGEX ".*/platform/spawn\\.cpp$")
-list(FILTER CORE_SOURCES EXCLUDE REGEX ".*/report/file_io\\.cpp$")
+# Wide-character ("W") Win32 functions by default; no min/max macros.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 
-add_library(brindlemark_core STATIC ${CORE_SOURCES}
-  ${SRC}/platform/win32/file_io_win32.cpp
+# The engine and the settings, with the system's side of the platform layer
+# (platform/win32 in the place of platform/posix).
+file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS
+  ${SRC}/about/*.cpp ${SRC}/settings/*.cpp ${SRC}/lookup/*.cpp ${SRC}/report/*.cpp ${SRC}/platform/*.cpp)
+add_library(brindlemark_engine STATIC ${ENGINE_SOURCES}
+  ${SRC}/platform/win32/native_file_win32.cpp
   ${SRC}/platform/win32/text_win32.cpp
   ${SRC}/platform/win32/program_folder_win32.cpp)
-target_include_directories(brindlemark_core PUBLIC ${SRC})
-target_compile_options(brindlemark_core PUBLIC -include ${SRC}/platform/win32/posix_compat.h)
-# Wide-character ("W") Win32 functions by default; no min/max macros.
-target_compile_definitions(brindlemark_core PUBLIC UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
-  _WIN32_WINNT=0x0601 BRINDLEMARK_DOCDIR="docs" BRINDLEMARK_SOURCE_DOCS="docs")
+target_include_directories(brindlemark_engine PUBLIC ${SRC})
+# The help pages lie in docs\ beside the program (about/help_addresses.cpp).
+target_compile_definitions(brindlemark_engine PUBLIC BRINDLEMARK_DOCDIR="docs" BRINDLEMARK_SOURCE_DOCS="docs")
+
+# The main window's logic, without a view.
+file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${SRC}/app/*.cpp)
+list(FILTER APP_SOURCES EXCLUDE REGEX ".*/app/main\\.cpp$")
+add_library(brindlemark_core STATIC ${APP_SOURCES})
+target_link_libraries(brindlemark_core PUBLIC brindlemark_engine)
 
 # The window's side of the platform: native controls from the descriptions.
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS ${SRC}/platform/win32/*_gui.cpp)
@@ -39,8 +42,8 @@ add_dependencies(brindlemark brindlemark_icon)
 target_link_libraries(brindlemark PRIVATE brindlemark_win32)
 set_target_properties(brindlemark PROPERTIES OUTPUT_NAME brindlemark)
 
-add_library(brindlemark_cli STATIC ${SRC}/cli/batch_command.cpp)
-target_link_libraries(brindlemark_cli PUBLIC brindlemark_core)
+add_library(brindlemark_cli STATIC ${SRC}/cli/command_line.cpp)
+target_link_libraries(brindlemark_cli PUBLIC brindlemark_engine)
 target_compile_definitions(brindlemark_cli PRIVATE BRINDLEMARK_VERSION="${PROJECT_VERSION}")
 add_executable(brindlemark-batch ${SRC}/cli/main.cpp ${CMAKE_BINARY_DIR}/brindlemark.rc)
 add_dependencies(brindlemark-batch brindlemark_icon)
@@ -60,7 +63,7 @@ if(BRINDLEMARK_TESTS)
     ${SRC}/tests/report_scan_test.cpp ${SRC}/tests/lookup_test.cpp ${SRC}/tests/language_test.cpp
     ${SRC}/tests/first_start_test.cpp ${SRC}/tests/startup_test.cpp ${SRC}/tests/cli_test.cpp
     ${SRC}/tests/support/temp_dir.cpp)
-  file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${SRC}/tests/win32/*.cpp)
+  file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${SRC}/tests/win32/*_test.cpp)
   add_executable(brindlemark_tests ${TEST_SOURCES} ${WIN32_TEST_SOURCES})
   target_include_directories(brindlemark_tests PRIVATE ${SRC}/tests)
   target_link_libraries(brindlemark_tests PRIVATE brindlemark_cli brindlemark_core gtest gtest_main)

@@ -3,14 +3,13 @@
 // next three put a run of one byte (up to 65535 long) in front of the rest,
 // so that short inputs reach the limits of a read. Checked: the run
 // succeeds; the staging file and the name list are what the plain rules give;
-// AddressCount equals the rows of the report and the lines of the name
+// the rows counted equal the rows of the report and the lines of the name
 // list; no host holds a delimiter after its first byte.
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
 #include "report/extraction.h"
 #include "report/report_writer.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -29,13 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string source(padLength, padByte);
   source.append(reinterpret_cast<const char*>(data) + 4, size - 4);
 
-  DataDir = fuzz::WorkFolder() + "/";
-  DataDirLength = static_cast<std::int32_t>(DataDir.size());
+  const RunFiles files = RunFiles::From([](std::string_view name) { return fuzz::In(std::string(name)); });
   const std::string sourcePath = fuzz::In("source.htm");
   fuzz::WriteBytes(sourcePath, source);
 
-  AddressCount = -1;
-  FUZZ_CHECK(!RunExtraction(layout, sourcePath));
+  const ExtractionResult run = RunExtraction(files, layout, sourcePath, "www.yandex.ru");
+  FUZZ_CHECK(!run.error);
 
   // The plain rules: each read of the source (CR LF as one line end, at most
   // 29999 characters) is staged between margins, and each staged line is
@@ -66,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fuzz::ReadBytes(fuzz::In("o.txt")) == staging);
   const std::string nameList = fuzz::ReadBytes(fuzz::In("outdata.txt"));
   FUZZ_CHECK(nameList == names);
-  FUZZ_CHECK(AddressCount >= 0 && static_cast<std::size_t>(AddressCount) == hosts);
+  FUZZ_CHECK(run.rows >= 0 && static_cast<std::size_t>(run.rows) == hosts);
   FUZZ_CHECK(fuzz::Count(nameList, "\n") == hosts);
   const std::string report = fuzz::ReadBytes(fuzz::In("out.html"));
   FUZZ_CHECK(report.starts_with(kHeader) && report.ends_with(kTrailer));

@@ -10,17 +10,15 @@
 #include "fuzz/fuzz_support.h"
 #include "report/duplicate_removal.h"
 #include "report/report_writer.h"
-#include "settings/settings.h"
 #include "support/plain_removal.h"
 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view list(reinterpret_cast<const char*>(data), size);
-  DataDir = fuzz::WorkFolder() + "/";
-  DataDirLength = static_cast<std::int32_t>(DataDir.size());
+  const RunFiles files = RunFiles::From([](std::string_view name) { return fuzz::In(std::string(name)); });
   fuzz::WriteBytes(fuzz::In("outdata.txt"), list);
 
-  FUZZ_CHECK(!RemoveRepeatedNames());
+  FUZZ_CHECK(!RemoveRepeatedNames(files, "www.yandex.ru").error);
   const std::string distinct = fuzz::ReadBytes(fuzz::In("ou.txt"));
   const std::string report = fuzz::ReadBytes(fuzz::In("oud.html"));
   FUZZ_CHECK(fuzz::ReadBytes(fuzz::In("outdata.txt")) == list);

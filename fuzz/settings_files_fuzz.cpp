@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "fuzz/fuzz_support.h"
 #include "settings/settings.h"
 #include "support/scripted_platform.h"
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool hasLanguage = present & 1, hasBrowser = present & 2, hasRepeats = present & 4,
              hasDataDir = present & 8;
 
-  ResetSettingsState();
+  ResetProgramState();
   ResolveStartupDirectory();
   platform.boxes.clear();
   platform.exceptions.clear();

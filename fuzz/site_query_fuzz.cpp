@@ -8,7 +8,7 @@
 // 500 characters.
 #include <cstdint>
 
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "fuzz/fuzz_support.h"
 #include "settings/settings.h"
 #include "support/scripted_platform.h"
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::InWorkFolder inFolder;
   static TForm1* form = [] {
     fuzz::WorkFolder();
-    ResetSettingsState();
+    ResetProgramState();
     ResolveStartupDirectory();
     fuzz::WriteBytes(fuzz::In("sett.txt"), fuzz::WorkFolder() + "/");
     TForm1* f = nullptr;
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (how & 1) form->ApplyEnglishInterface();
   else form->ApplyRussianInterface();
   BrowserChoice = how & 2 ? 1 : 0;
-  Settings.catalogueHost = how & 4 ? "catalogue.example.org" : "yaca.yandex.ru";
+  Conf.catalogueHost = how & 4 ? "catalogue.example.org" : "yaca.yandex.ru";
   const bool paste = how & 8;
   static const char* const typed[] = {"Button1", "Button16", "N2", "Inputstring1"};
   static const char* const pasted[] = {"Button2", "Button15", "N1", "Clipboard1"};
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(QueryStatus == 3 && platform.boxes.empty());
-  const std::string prefix = "http://" + Settings.catalogueHost + "/yca/cy/ch/";
+  const std::string prefix = "http://" + Conf.catalogueHost + "/yca/cy/ch/";
   FUZZ_CHECK(QueryUrl.starts_with(prefix));
   const std::string_view site = std::string_view(QueryUrl).substr(prefix.size());
   FUZZ_CHECK(site == shown || "http://" + std::string(site) == shown || "https://" + std::string(site) == shown);

@@ -1,16 +1,11 @@
 #include "lookup/launch.h"
 
-#include "platform/platform.h"
-#include "settings/settings.h"
-
-void LaunchInBrowser(const Form* owner, const std::string& target) {
-  if (BrowserChoice == 1) {
-    CurrentPlatform().StartProgram(owner, Settings.browserProgram, target);
-  } else {
-    OpenWithShell(owner, target);
-  }
+std::optional<LaunchFailure> LaunchInBrowser(const Form* owner, const std::string& target,
+                                             std::int32_t browserChoice, const std::string& browserProgram) {
+  if (browserChoice == 1) return CurrentPlatform().StartProgram(owner, browserProgram, target);
+  return OpenWithShell(owner, target);
 }
 
-void OpenWithShell(const Form* owner, const std::string& target) {
-  CurrentPlatform().ShellOpen(owner, target);
+std::optional<LaunchFailure> OpenWithShell(const Form* owner, const std::string& target) {
+  return CurrentPlatform().ShellOpen(owner, target);
 }

@@ -41,6 +41,10 @@ void Component::SetCaption(std::string_view utf8) {
   Changed();
 }
 
+LanguageSet Component::Language() const {
+  return control_ ? control_->language : menu_ ? menu_->language : LanguageSet::Both;
+}
+
 void Component::SetVisible(bool v) {
   visible_ = v;
   Changed();

@@ -18,6 +18,9 @@ enum class ComponentKind { Bevel, Label, Edit, Button, Panel, Menu, MenuItem, Se
 enum class BevelShape { Box, TopLine };
 enum class BevelStyle { Raised, Lowered };
 enum class BorderStyle { Sizeable, Dialog };
+// The interface language whose set a control or menu belongs to; the
+// language switch shows one set and hides the other.
+enum class LanguageSet { Both, Russian, English };
 
 struct FontDesc {
   std::string face;         // empty: the form's font
@@ -50,6 +53,7 @@ struct ControlDesc {
   bool isDefault = false;      // the button that Enter presses
   int modalResult = 0;         // a button that closes a modal form with this result
   bool linkCursor = false;     // hand-point cursor
+  LanguageSet language = LanguageSet::Both;
 };
 
 // One row of a window's menu table, in menu order. Top-level menus have no parent.
@@ -59,6 +63,7 @@ struct MenuDesc {
   const char* caption = "";    // "-" is a separator line
   const char* shortcut = "";   // key name, "Ctrl+O"
   const char* onClick = "";
+  LanguageSet language = LanguageSet::Both;
 };
 
 struct FormDesc {
@@ -91,6 +96,7 @@ class Component {
   bool Checked() const { return checked_; }
   const std::string& Text() const { return text_; }   // UTF-8
   int MaxLength() const { return maxLength_; }
+  LanguageSet Language() const;
 
   void SetCaption(std::string_view utf8);
   void SetVisible(bool v);

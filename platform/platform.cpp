@@ -1,8 +1,8 @@
 #include "platform/platform.h"
 
-#include <sys/stat.h>
-
 #include <stdexcept>
+
+#include "platform/native_file.h"
 
 namespace {
 Platform* current = nullptr;
@@ -12,10 +12,7 @@ std::string& Title() {
 }
 }  // namespace
 
-bool Platform::FileExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
+bool Platform::FileExists(const std::string& path) { return native::Exists(path); }
 
 Platform& CurrentPlatform() {
   if (!current) throw std::logic_error("no platform installed");

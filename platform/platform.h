@@ -4,6 +4,7 @@
 // scripted one. Plain C++ types only.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,14 @@ struct OpenDialog {
   int filterIndex = 1;       // 1-based, the entry selected when it opens
   std::string defaultExt;    // appended to a typed name without extension
   std::string fileName;      // preset name; the chosen full path after a confirm
+};
+
+// A program that could not be started: its name and the system's reason.
+struct LaunchFailure {
+  std::string program;
+  int code = 0;
+  std::string reason;
+  bool operator==(const LaunchFailure&) const = default;
 };
 
 class Platform {
@@ -39,11 +48,12 @@ class Platform {
   // True when a file (or folder) of exactly this path exists; no wildcards.
   virtual bool FileExists(const std::string& path);
 
-  // Opens the target with its default handler ("xdg-open target").
-  virtual void ShellOpen(const Form* owner, const std::string& target) = 0;
+  // Opens the target with its default handler ("xdg-open target"). Returns
+  // what failed when the handler could not be started.
+  virtual std::optional<LaunchFailure> ShellOpen(const Form* owner, const std::string& target) = 0;
   // Starts the named program with the target as its one argument.
-  virtual void StartProgram(const Form* owner, const std::string& program,
-                            const std::string& argument) = 0;
+  virtual std::optional<LaunchFailure> StartProgram(const Form* owner, const std::string& program,
+                                                    const std::string& argument) = 0;
 
   // The clipboard's text, UTF-8; empty when it holds none.
   virtual std::string ClipboardText() = 0;

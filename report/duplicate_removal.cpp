@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "report/report_writer.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -62,18 +61,27 @@ class DistinctNames {
 
 }  // namespace
 
-std::optional<FileError> RemoveRepeatedNames() {
+RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost, const RunProgress& progress) {
   LineReader names;
   ByteWriter report, distinct;
-  if (auto e = names.Open(DataPath("outdata.txt"), LineEnds::Raw)) return e;
-  if (auto e = report.Open(DataPath("oud.html"))) return e;
-  if (auto e = distinct.Open(DataPath("ou.txt"))) return e;
+  if (auto e = names.Open(files.names, LineEnds::Raw)) return {e};
+  if (auto e = report.Open(files.distinctReport)) return {e};
+  if (auto e = distinct.Open(files.distinctNames)) return {e};
 
   WriteReportHeader(report);
-  const ReportRowWriter rows(Layout::DataFile, Settings.engineHost);
+  const ReportRowWriter rows(Layout::DataFile, engineHost);
   DistinctNames seen;
+  std::uint64_t reported = 0;
+  bool cancelled = false;
   std::string_view line;
   while (names.ReadLine(line, kNameReadLimit)) {
+    if (progress && names.BytesRead() != reported) {
+      reported = names.BytesRead();
+      if (!progress(reported)) {
+        cancelled = true;
+        break;
+      }
+    }
     // A name is compared and written as a C string: up to its first NUL.
     if (const void* nul = std::memchr(line.data(), '\0', line.size()))
       line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()));
@@ -91,5 +99,5 @@ std::optional<FileError> RemoveRepeatedNames() {
   keepFirst(distinct.Close());
   if (!failure) WriteReportTrailer(report);
   keepFirst(report.Close());
-  return failure;
+  return {failure, cancelled && !failure};
 }

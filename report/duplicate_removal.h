@@ -1,20 +1,24 @@
 // Removing repeated names: "oud.html" (a report in the data-file layout) and
-// "ou.txt" (the distinct-name list) from the name list "outdata.txt", all in
-// the data directory.
+// "ou.txt" (the distinct-name list) from the name list "outdata.txt".
 #pragma once
 
 #include <cstddef>
 #include <optional>
 
-#include "report/file_io.h"
+#include <string_view>
+
+#include "platform/file_io.h"
+#include "report/extraction.h"
+#include "report/run_files.h"
 
 // Names are read from the name list at most this many characters at a time;
 // the rest of a longer line is a name of its own.
 inline constexpr std::size_t kNameReadLimit = 99;
 
-// Writes every name of the name list once, in the order of first occurrence,
-// to "ou.txt", and one report row for it to "oud.html", between the report
-// header and trailer. A name is what one read gives, line end included, up to
+// Writes every name of the name list files.names once, in the order of first
+// occurrence, to files.distinctNames, and one report row for it (with links
+// to `engineHost`) to files.distinctReport, between the report header and
+// trailer. A name is what one read gives, line end included, up to
 // a NUL byte if it holds one; two names are the same when their bytes are.
 //
 // The result is the same as looking each name up in "ou.txt" itself, read
@@ -24,7 +28,14 @@ inline constexpr std::size_t kNameReadLimit = 99;
 // distinct names.
 //
 // An empty name list gives a report with no rows and an empty "ou.txt".
-// Opens "outdata.txt" (read), "oud.html" and "ou.txt" (write) in this order;
-// on the first file that cannot be opened, read, written or closed it stops,
-// closes what it opened and returns the error.
-std::optional<FileError> RemoveRepeatedNames();
+// Opens the name list (read), the distinct report and the distinct-name list
+// (write) in this order; on the first file that cannot be opened, read,
+// written or closed it stops, closes what it opened and returns the error.
+// `progress`, when given, is called with the bytes of the name list read so
+// far; when it returns false the removal stops and the result says so.
+struct RemovalResult {
+  std::optional<FileError> error;
+  bool cancelled = false;
+};
+RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost,
+                                  const RunProgress& progress = {});

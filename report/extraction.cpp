@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "report/address_scan.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -60,38 +59,37 @@ void StageAndScan(std::string_view line, const StagingWidths& w, ByteWriter& sta
 
 }  // namespace
 
-std::optional<FileError> RunExtraction(Layout layout, const std::string& sourcePath,
-                                       const RunProgress& progress) {
-  AddressCount = 0;
-  const std::string namesPath = DataPath("outdata.txt");
-  const std::string stagingPath = DataPath("o.txt");
-  const std::string reportPath = DataPath("out.html");
-
+ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
+                               std::string_view engineHost, const RunProgress& progress) {
   // Whatever opened is closed by the destructors on an early return.
   ByteWriter names, staging, report;
   LineReader source, stagingBack;
-  if (auto e = names.Open(namesPath)) return e;
-  if (auto e = staging.Open(stagingPath)) return e;
-  if (auto e = report.Open(reportPath)) return e;
-  if (auto e = source.Open(sourcePath, LineEnds::Translate)) return e;
-  if (auto e = stagingBack.Open(stagingPath, LineEnds::Raw)) return e;
+  if (auto e = names.Open(files.names)) return {0, e};
+  if (auto e = staging.Open(files.staging)) return {0, e};
+  if (auto e = report.Open(files.report)) return {0, e};
+  if (auto e = source.Open(sourcePath, LineEnds::Translate)) return {0, e};
+  if (auto e = stagingBack.Open(files.staging, LineEnds::Raw)) return {0, e};
 
-  const FileIdentity sourceId = FileIdentity::Of(source.Descriptor());
+  const FileIdentity sourceId = FileIdentity::Of(source.Handle());
   for (const ByteWriter* output : {&names, &staging, &report}) {
-    if (sourceId.SameAs(FileIdentity::Of(output->Descriptor()))) source.TreatAsEmpty();
+    if (sourceId.SameAs(FileIdentity::Of(output->Handle()))) source.TreatAsEmpty();
   }
 
   WriteReportHeader(report);
-  HostSink sink(report, names, layout, Settings.engineHost);
+  HostSink sink(report, names, layout, engineHost);
   const StagingWidths widths = WidthsOf(layout);
   std::uint64_t reported = 0;
+  bool cancelled = false;
   std::string_view line;
   while (source.ReadLine(line, kLineReadLimit)) {
     StageAndScan(line, widths, staging, sink);
     if (staging.Failed() || report.Failed() || names.Failed()) break;
     if (progress && source.BytesRead() != reported) {
       reported = source.BytesRead();
-      progress(reported);
+      if (!progress(reported)) {
+        cancelled = true;
+        break;
+      }
     }
   }
   std::optional<FileError> failure = source.Error();
@@ -104,5 +102,5 @@ std::optional<FileError> RunExtraction(Layout layout, const std::string& sourceP
   keepFirst(names.Close());
   keepFirst(report.Close());
   stagingBack.Close();
-  return failure;
+  return {sink.Rows(), failure, cancelled && !failure};
 }

@@ -1,7 +1,7 @@
-// An extraction run: a source is staged line by line into "o.txt" between
-// margins of spaces, the staged lines are scanned for hosts, and every host
-// becomes a row of "out.html" and a line of "outdata.txt" (all in the data
-// directory).
+// An extraction run: a source is staged line by line into the staging file
+// "o.txt" between margins of spaces, the staged lines are scanned for hosts,
+// and every host becomes a row of the report "out.html" and a line of the
+// name list "outdata.txt".
 #pragma once
 
 #include <cstddef>
@@ -10,24 +10,33 @@
 #include <optional>
 #include <string>
 
-#include "report/file_io.h"
+#include "platform/file_io.h"
 #include "report/report_writer.h"
+#include "report/run_files.h"
 
 // Source lines and staged lines are read at most this many characters at a
 // time; the rest of a longer line comes with the next read.
 inline constexpr std::size_t kLineReadLimit = 29999;
 
-// Called now and then with the number of source bytes read so far.
-using RunProgress = std::function<void(std::uint64_t bytesRead)>;
+// Called now and then with the number of bytes read so far (of the source in
+// an extraction run, of the name list in a removal). Returns false to stop
+// the run: it then ends as soon as it can, with `cancelled` set.
+using RunProgress = std::function<bool(std::uint64_t bytesRead)>;
+
+struct ExtractionResult {
+  std::int32_t rows = 0;            // report rows (and name-list lines) written
+  std::optional<FileError> error;   // the file that failed, if one did
+  bool cancelled = false;           // the progress call asked to stop
+};
 
 // Runs one extraction from `sourcePath` (read with CR LF translation) in the
-// given layout. Opens, in this order, "outdata.txt", "o.txt" and "out.html"
-// for writing, the source and "o.txt" for reading. Sets AddressCount to 0
-// first and to the number of rows written. A source that is one of the
-// run's own outputs reads as empty, as opening the outputs emptied it.
+// given layout, with links to `engineHost` in the report. Opens, in this
+// order, files.names, files.staging and files.report for writing, the
+// source and files.staging for reading. A source that is one of the run's
+// own outputs reads as empty, as opening the outputs emptied it.
 //
 // On the first file that cannot be opened, read, written or closed, the run
 // stops, closes what it opened and returns the error; nothing is read from
 // or written to a stream that did not open.
-std::optional<FileError> RunExtraction(Layout layout, const std::string& sourcePath,
-                                       const RunProgress& progress = {});
+ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
+                               std::string_view engineHost, const RunProgress& progress = {});

@@ -1,7 +1,5 @@
 #include "report/report_writer.h"
 
-std::int32_t AddressCount = 0;
-
 namespace {
 
 constexpr std::string_view kHeader =

@@ -8,14 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "report/file_io.h"
+#include "platform/file_io.h"
 
 // Which run writes: the data file ("indata.txt") or a file the user chose.
 // Sets the staging margins and the row's widths and image attributes.
 enum class Layout { DataFile, ChosenFile };
-
-// Rows written by the last extraction run; reset to 0 when a run starts.
-extern std::int32_t AddressCount;
 
 void WriteReportHeader(ByteWriter& report);
 void WriteReportTrailer(ByteWriter& report);
@@ -35,14 +32,17 @@ class ReportRowWriter {
  private:
   void WriteHost(ByteWriter& report, std::string_view host) const;
 
-  std::string beforeHost_;   // R1 R2
-  std::string afterCell_;    // R4 .. R7
-  std::string beforeImage_;  // R9 R10
-  std::string afterImage_;   // R12 .. R15
+  // The fixed text of a row: what stands before the host in its table cell,
+  // between the cell and the host in the link address, between the link and
+  // the host in the counter image's address, and after the image's host.
+  std::string beforeHost_;
+  std::string afterCell_;
+  std::string beforeImage_;
+  std::string afterImage_;
 };
 
-// What an extraction run does with each host it finds: a report row, a
-// name-list line (the host's bytes and "\n"), and one more in AddressCount.
+// What an extraction run does with each host it finds: a report row and a
+// name-list line (the host's bytes and "\n"). Counts the rows it wrote.
 class HostSink {
  public:
   HostSink(ByteWriter& report, ByteWriter& names, Layout layout, std::string_view engineHost)
@@ -51,11 +51,13 @@ class HostSink {
     rows_.WriteRow(report_, host);
     names_.Write(host);
     names_.Write('\n');
-    ++AddressCount;
+    ++count_;
   }
+  std::int32_t Rows() const { return count_; }
 
  private:
   ByteWriter& report_;
   ByteWriter& names_;
   ReportRowWriter rows_;
+  std::int32_t count_ = 0;
 };

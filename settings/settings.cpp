@@ -1,55 +1,30 @@
 #include "settings/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
-#include "settings/file_warning.h"
-
-std::string DataDir;
-std::int32_t DataDirLength = 0;
-std::int32_t InterfaceLanguage = 0;
-std::int32_t BrowserChoice = 0;
-std::int32_t RemoveRepeats = 0;
-ProgramSettings Settings;
+#include "platform/native_file.h"
 
 namespace {
 std::string startupDirectory;
 }
 
-std::string DataPath(std::string_view fileName) {
-  std::string path = DataDir.substr(0, static_cast<std::size_t>(std::max(DataDirLength, 0)));
+std::string ComposeDataPath(const std::string& dataDir, std::int32_t length, std::string_view fileName) {
+  std::string path = dataDir.substr(0, static_cast<std::size_t>(std::max(length, 0)));
   path += fileName;
   return path;
 }
 
-void ResolveStartupDirectory() {
-  std::error_code ec;
-  auto cwd = std::filesystem::current_path(ec);
-  startupDirectory = ec ? std::string() : cwd.string();
-}
+void ResolveStartupDirectory() { startupDirectory = native::CurrentFolder(); }
 
 std::string StartupPath(std::string_view fileName) {
   if (startupDirectory.empty()) return std::string(fileName);
-  std::string path = startupDirectory;
-  if (path.back() != '/') path += '/';
-  path += fileName;
-  return path;
+  return JoinPath(startupDirectory, fileName);
 }
 
-void ResetSettingsState() {
-  DataDir.clear();
-  DataDirLength = 0;
-  InterfaceLanguage = BrowserChoice = RemoveRepeats = 0;
-  Settings = ProgramSettings{};
-  startupDirectory.clear();
-}
+void ForgetStartupDirectory() { startupDirectory.clear(); }
 
 namespace {
 std::string_view Trim(std::string_view s) {
@@ -60,7 +35,7 @@ std::string_view Trim(std::string_view s) {
 }
 }  // namespace
 
-void ParseProgramSettings(std::string_view text, ProgramSettings& into) {
+void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into) {
   while (!text.empty()) {
     auto nl = text.find('\n');
     std::string_view line = Trim(text.substr(0, nl));
@@ -79,16 +54,9 @@ void ParseProgramSettings(std::string_view text, ProgramSettings& into) {
   }
 }
 
-void LoadProgramSettings(const std::string& path, ProgramSettings& into) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return;
-  std::string text;
-  char buf[4096];
-  std::size_t n;
+void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into) {
   // A settings file of more than 64 KiB is not ours; read no further.
-  while (text.size() < 65536 && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  ParseProgramSettings(text, into);
+  if (auto text = ReadFilePrefix(path, 65536)) ParseBrindlemarkConf(*text, into);
 }
 
 std::optional<char> ReadSettingChar(const std::string& path) {
@@ -158,26 +126,4 @@ std::optional<std::string> ReadSettingLine(const std::string& path) {
   // An editor's trailing line end is not part of the folder's name.
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return line;
-}
-
-int WriteSettingFile(const std::string& path, std::string_view content) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  int error = 0;
-  std::size_t done = 0;
-  while (done < content.size()) {
-    ssize_t w = ::write(fd, content.data() + done, content.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(w);
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
-
-void StoreSetting(const std::string& path, std::string_view content) {
-  if (int error = WriteSettingFile(path, content)) WarnFileProblem(FileAction::Write, path, error);
 }

@@ -1,6 +1,8 @@
-// Program-wide settings: the data directory, the three preferences, the
-// settings files that keep them, and the optional file of host names and
-// addresses.
+// The settings files: the data directory ("sett.txt"), the interface language
+// ("set.txt"), the browser and repetition preferences ("setb.txt",
+// "setr.txt"), each one value with no line end, and "brindlemark.conf", the
+// settings that the window does not show. Formats and reading only: the
+// variables that hold the settings belong to the front ends.
 #pragma once
 
 #include <cstddef>
@@ -9,33 +11,29 @@
 #include <string>
 #include <string_view>
 
-// The data directory prefix: the path of the chosen "indata.txt" without its
-// last 10 characters (normally ending in '/'). Empty until FormCreate.
-extern std::string DataDir;
-extern std::int32_t DataDirLength;
+#include "platform/file_io.h"
 
-// 1 Russian, 2 English.
-extern std::int32_t InterfaceLanguage;
-// 1: open pages with the named browser program; any other value: xdg-open.
-extern std::int32_t BrowserChoice;
-// 0: keep repeated names; any other value asks for their removal.
-extern std::int32_t RemoveRepeats;
+// Interface languages, as the program keeps them.
+inline constexpr std::int32_t kRussian = 1;
+inline constexpr std::int32_t kEnglish = 2;
 
-// The path of a file in the data directory: the first DataDirLength bytes of
-// DataDir followed by the name, with no separator added. Any length.
-std::string DataPath(std::string_view fileName);
+// The path of a file in the data directory: the first `length` bytes of
+// `dataDir` followed by the name, with no separator added. Any length.
+std::string ComposeDataPath(const std::string& dataDir, std::int32_t length, std::string_view fileName);
 
 // The folder where start-up reads the settings files by bare name: the
 // working directory at start-up, resolved once. The preference and language
 // commands write their files there too, so that the next start finds them.
 void ResolveStartupDirectory();
 std::string StartupPath(std::string_view fileName);
-void ResetSettingsState();  // tests: every global back to its load-time value
+void ForgetStartupDirectory();  // tests: back to bare names
 
-// Settings that the window does not show. Read at start-up from
+// --- brindlemark.conf ------------------------------------------------------
+
+// Settings that the window does not show, read at start-up from
 // "brindlemark.conf" beside the other settings files; absent keys keep their
 // defaults.
-struct ProgramSettings {
+struct BrindlemarkConf {
   std::string catalogueHost = "yaca.yandex.ru";
   std::string engineHost = "www.yandex.ru";
 #ifdef _WIN32
@@ -47,14 +45,12 @@ struct ProgramSettings {
   std::string helpPageRussian;
   std::string makerSite;
 };
-extern ProgramSettings Settings;
-inline constexpr const char* kProgramSettingsFile = "brindlemark.conf";
+inline constexpr const char* kConfFile = "brindlemark.conf";
 // Parses "key = value" lines; '#' starts a comment line. Unknown keys are ignored.
-void ParseProgramSettings(std::string_view text, ProgramSettings& into);
-void LoadProgramSettings(const std::string& path, ProgramSettings& into);
+void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into);
+void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into);
 
 // --- settings file formats -----------------------------------------------
-// Each settings file holds one value and no line end.
 
 // First character of the file, as "%c" reads it; nullopt when the file is
 // empty or cannot be read.
@@ -73,8 +69,33 @@ std::optional<std::string> ReadSettingLine(const std::string& path);
 // whole, or names nothing that opens.
 inline constexpr std::size_t kSettingLineLimit = 65536;
 
-// Writes content to the file (created or emptied). Returns 0 or the errno of
-// the failure, and leaves the caller to tell the user.
-int WriteSettingFile(const std::string& path, std::string_view content);
-// Writes the file and warns (message box naming file and reason) on failure.
-void StoreSetting(const std::string& path, std::string_view content);
+// --- the stored settings, as start-up finds them ---------------------------
+
+// A number file ("setb.txt", "setr.txt"): whether it exists, and the number
+// it holds when it holds one.
+struct StoredNumber {
+  bool exists = false;
+  std::optional<std::int32_t> value;
+};
+
+struct StoredSettings {
+  bool dataDirExists = false;  // "sett.txt"
+  std::string dataDir;         // its line; empty when it cannot be read
+  StoredNumber browser;        // "setb.txt"
+  StoredNumber repeats;        // "setr.txt"
+};
+
+// Reads "sett.txt", "setb.txt" and "setr.txt" of the folder (bare names when
+// the folder is empty); `exists` is the test the program makes for a file.
+template <class Exists>
+StoredSettings ReadStoredSettings(const std::string& folder, Exists&& exists) {
+  const auto path = [&folder](std::string_view name) {
+    return folder.empty() ? std::string(name) : JoinPath(folder, name);
+  };
+  StoredSettings s;
+  if ((s.dataDirExists = exists(path("sett.txt")))) s.dataDir = ReadSettingLine(path("sett.txt")).value_or("");
+  for (auto [file, into] : {std::pair{"setb.txt", &s.browser}, std::pair{"setr.txt", &s.repeats}}) {
+    if ((into->exists = exists(path(file)))) into->value = ReadSettingInt(path(file));
+  }
+  return s;
+}

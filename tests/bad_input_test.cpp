@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "report/extraction.h"
 #include "report/report_writer.h"
-#include "settings/file_warning.h"
+#include "app/warnings.h"
 #include "settings/settings.h"
 #include "support/folder_snapshot.h"
 #include "support/scripted_platform.h"
@@ -503,7 +503,7 @@ TEST(BadInput, EndToEnd) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetSettingsState();
+    ResetProgramState();
     TempDir dir;
     {
       ScriptedPlatform platform;
@@ -538,7 +538,7 @@ TEST(BadInput, EndToEnd) {
           if (!env.launched.empty()) {
             const std::string target = env.launched.starts_with("http://") ? env.launched : env.In(env.launched);
             const ScriptedPlatform::Launch expected{!env.byProgram, Form1,
-                                                    env.byProgram ? Settings.browserProgram : "", target};
+                                                    env.byProgram ? Conf.browserProgram : "", target};
             EXPECT_EQ(platform.launches, std::vector{expected});
           } else {
             EXPECT_TRUE(platform.launches.empty());
@@ -561,7 +561,7 @@ TEST(BadInput, EndToEnd) {
         }
       }
     }
-    ResetSettingsState();
+    ResetProgramState();
   }
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/unit1.h"
-#include "cli/batch_command.h"
+#include "app/main_window.h"
+#include "cli/command_line.h"
 #include "settings/settings.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -31,7 +31,7 @@ CliResult RunCli(std::vector<std::string> args, bool terminal = false) {
   argv.push_back(nullptr);
   std::ostringstream out, err;
   const int code = RunBatchCommand(static_cast<int>(args.size()), argv.data(), out, err, terminal);
-  ResetSettingsState();
+  ResetProgramState();
   return {code, out.str(), err.str()};
 }
 
@@ -48,7 +48,7 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettingsState();
+    ResetProgramState();
     fs::create_directory(settings);
     fs::create_directory(data);
     WriteFile(settings + "/sett.txt", data + "/");
@@ -56,7 +56,7 @@ class Cli : public ::testing::Test {
     WriteFile(settings + "/brindlemark.conf", "engine_host = tic.example\n");
     WriteFile(data + "/indata.txt", "http://a.ru/ http://b.ru http://a.ru\n");
   }
-  void TearDown() override { ResetSettingsState(); }
+  void TearDown() override { ResetProgramState(); }
 
   void ClearOutputs() {
     for (const char* name : {"outdata.txt", "o.txt", "out.html", "ou.txt", "oud.html"})
@@ -68,12 +68,12 @@ class Cli : public ::testing::Test {
   std::map<std::string, std::string> RunWindow(const char* button, const std::string& chosen,
                                                std::string& shown) {
     ClearOutputs();
-    ResetSettingsState();
+    ResetProgramState();
     {
       ScriptedPlatform platform;
       WorkingDirectory cwd(settings);
       ResolveStartupDirectory();
-      LoadProgramSettings(StartupPath(kProgramSettingsFile), Settings);
+      LoadBrindlemarkConf(StartupPath(kConfFile), Conf);
       CreateForm(Form1);
       if (!chosen.empty()) platform.Confirm(chosen);
       Form1->Click(button);
@@ -84,7 +84,7 @@ class Cli : public ::testing::Test {
       // The window names files relative to its working folder.
       shown = fs::weakly_canonical(fs::path(settings) / shown).string();
     }
-    ResetSettingsState();
+    ResetProgramState();
     return Snapshot(data);
   }
 

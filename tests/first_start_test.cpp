@@ -61,12 +61,11 @@ TEST_F(AppTest, FirstStartDialogLoop) {
     EXPECT_TRUE(form["Russian1"].Checked());
     EXPECT_FALSE(form["N23"].Checked());
     EXPECT_FALSE(form["English1"].Checked());
-    TearDown();
-    std::filesystem::remove_all(dir.Path());
-    std::filesystem::create_directory(dir.Path());
-    platform.boxes.clear();
-    platform.dialogsShown.clear();
-    SetUp();
+    // The next case starts in an empty folder, as a new user does.
+    ResetProgramState();
+    platform.Forget();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      std::filesystem::remove_all(entry.path());
   }
 }
 

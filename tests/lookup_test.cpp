@@ -67,7 +67,7 @@ TEST_F(AppTest, BuildSiteQueryInBothLanguages) {
 }
 
 TEST_F(AppTest, TheCatalogueHostComesFromTheSettings) {
-  Settings.catalogueHost = "catalogue.example.org";
+  Conf.catalogueHost = "catalogue.example.org";
   TForm1& form = Start();
   form["Edit1"].SetText("example.com");
   form.Click("Button1");
@@ -80,7 +80,7 @@ TEST_F(AppTest, QueryCommandsLaunchAsTheBrowserPreferenceSays) {
   const char* typed[] = {"Button1", "Button16", "N2", "Inputstring1"};
   const char* pasted[] = {"Button2", "Button15", "N1", "Clipboard1"};
   TForm1& form = Start();
-  Settings.browserProgram = "my browser";
+  Conf.browserProgram = "my browser";
   for (int choice : {0, 1, 2}) {
     BrowserChoice = choice;
     const bool named = choice == 1;
@@ -129,9 +129,9 @@ TEST_F(AppTest, APasteKeepsTheFieldsLimit) {
 }
 
 TEST_F(AppTest, HelpAndAboutCommands) {
-  Settings.helpPageEnglish = "https://help.example/en";
-  Settings.helpPageRussian = "https://help.example/ru";
-  Settings.makerSite = "https://maker.example/";
+  Conf.helpPageEnglish = "https://help.example/en";
+  Conf.helpPageRussian = "https://help.example/ru";
+  Conf.makerSite = "https://maker.example/";
   TForm1& form = Start();
   form.Click("HelponWEB1");
   form.Click("Web1");

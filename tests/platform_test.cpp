@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "about/help_addresses.h"
-#include "app/form1_description.h"
+#include "app/main_window_layout.h"
 #include "platform/form.h"
-#include "platform/spawn.h"
+#include "platform/posix/spawn.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
 
@@ -49,9 +49,9 @@ TEST(SpawnDetached, ReportsAProgramThatCannotStart) {
   EXPECT_EQ(SpawnDetached({dir / "plain", "x"}), EACCES);
 }
 
-TEST(ProgramSettings, KeysOverrideDefaultsAndTheRestIsIgnored) {
-  ProgramSettings s;
-  ParseProgramSettings(
+TEST(BrindlemarkConf, KeysOverrideDefaultsAndTheRestIsIgnored) {
+  BrindlemarkConf s;
+  ParseBrindlemarkConf(
       "# hosts\n"
       "catalogue_host = cat.example\r\n"
       "engine_host=engine.example\n"
@@ -67,8 +67,8 @@ TEST(ProgramSettings, KeysOverrideDefaultsAndTheRestIsIgnored) {
   EXPECT_EQ(s.helpPageRussian, "");
   EXPECT_EQ(s.makerSite, "");
 
-  ProgramSettings defaults;
-  LoadProgramSettings("/nonexistent/brindlemark.conf", defaults);
+  BrindlemarkConf defaults;
+  LoadBrindlemarkConf("/nonexistent/brindlemark.conf", defaults);
   EXPECT_EQ(defaults.catalogueHost, "yaca.yandex.ru");
   EXPECT_EQ(defaults.engineHost, "www.yandex.ru");
   EXPECT_EQ(defaults.browserProgram, "x-www-browser");
@@ -94,7 +94,6 @@ TEST(EditField, PasteTakesTheFirstLineWithinTheLimit) {
       {std::string(498, 'x'), "жжж", std::string(498, 'x') + "жж"},
       {std::string(500, 'x'), "y", std::string(500, 'x')},
   };
-  ResetSettingsState();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clipboard);
     struct Window : Form {

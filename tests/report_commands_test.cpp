@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/unit1.h"
+#include "app/main_window.h"
 #include "report/report_writer.h"
-#include "settings/file_warning.h"
+#include "app/warnings.h"
 #include "settings/settings.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -21,7 +21,7 @@ enum class Command { OpenDataFile, ExtractData, CountData, ExtractChosen, CountC
 class BatchCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettingsState();
+    ResetProgramState();
     form = std::make_unique<TForm1>();
     DataDir = dir.Path() + "/";
     DataDirLength = static_cast<std::int32_t>(DataDir.size());
@@ -29,7 +29,7 @@ class BatchCommands : public ::testing::Test {
   }
   void TearDown() override {
     form.reset();
-    ResetSettingsState();
+    ResetProgramState();
   }
   std::string In(const std::string& name) const { return dir / name; }
 
@@ -110,7 +110,7 @@ TEST_F(BatchCommands, RemovalDecisionAndBrowser) {
     BrowserChoice = c.browserChoice;
     WriteFile(In("indata.txt"), c.source);
     form->Click(c.control);
-    const ScriptedPlatform::Launch expected{!c.program, form.get(), c.program ? Settings.browserProgram : "",
+    const ScriptedPlatform::Launch expected{!c.program, form.get(), c.program ? Conf.browserProgram : "",
                                             In(c.shown)};
     EXPECT_EQ(platform.launches, std::vector{expected}) << c.what;
   }

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "report/batch.h"
+#include "report/batch_run.h"
 #include "report/duplicate_removal.h"
 #include "report/extraction.h"
-#include "report/file_io.h"
+#include "platform/file_io.h"
 #include "report/report_writer.h"
-#include "settings/settings.h"
 #include "support/plain_removal.h"
 #include "support/temp_dir.h"
 
@@ -53,18 +52,21 @@ std::string Staged(Layout layout, const std::string& text) {
 
 class ReportFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettingsState();
-    DataDir = dir.Path() + "/";
-    DataDirLength = static_cast<std::int32_t>(DataDir.size());
-  }
-  void TearDown() override { ResetSettingsState(); }
-
   std::string In(const std::string& name) const { return dir / name; }
+  RunFiles Files() const {
+    return RunFiles::From([this](std::string_view name) { return dataDir + std::string(name); });
+  }
+  // An extraction run from `source`; `rows` holds the rows it wrote.
+  std::optional<FileError> Extract(Layout layout, const std::string& source) {
+    ExtractionResult result = RunExtraction(Files(), layout, source, engineHost);
+    rows = result.rows;
+    return result.error;
+  }
   std::optional<FileError> Run(Layout layout, const std::string& source) {
     WriteFile(In("src.txt"), source);
-    return RunExtraction(layout, In("src.txt"));
+    return Extract(layout, In("src.txt"));
   }
+  std::optional<FileError> Remove() { return RemoveRepeatedNames(Files(), engineHost).error; }
   std::vector<std::string> ReadsOf(const std::string& content, LineEnds mode, std::size_t limit) {
     WriteFile(In("lines"), content);
     LineReader reader;
@@ -77,6 +79,9 @@ class ReportFiles : public ::testing::Test {
   }
 
   TempDir dir;
+  std::string dataDir = dir.Path() + "/";
+  std::string engineHost = "www.yandex.ru";
+  std::int32_t rows = -1;
 };
 
 // --- reading -------------------------------------------------------------
@@ -148,13 +153,13 @@ TEST_F(ReportFiles, FirstByteOfAHost) {
     ByteWriter report, names;
     ASSERT_FALSE(report.Open(In("r")));
     ASSERT_FALSE(names.Open(In("n")));
-    AddressCount = 0;
-    HostSink(report, names, Layout::DataFile, "www.yandex.ru")(c.host);
+    HostSink sink(report, names, Layout::DataFile, "www.yandex.ru");
+    sink(c.host);
     ASSERT_FALSE(report.Close());
     ASSERT_FALSE(names.Close());
     EXPECT_EQ(ReadFile(In("r")), Row(Layout::DataFile, c.written)) << c.host;
     EXPECT_EQ(ReadFile(In("n")), c.host + "\n");
-    EXPECT_EQ(AddressCount, 1);
+    EXPECT_EQ(sink.Rows(), 1);
   }
 }
 
@@ -162,17 +167,16 @@ TEST_F(ReportFiles, FirstByteOfAHost) {
 
 TEST_F(ReportFiles, EmptySourceGivesEmptyReport) {
   for (Layout layout : {Layout::DataFile, Layout::ChosenFile}) {
-    AddressCount = 7;
     ASSERT_FALSE(Run(layout, ""));
     EXPECT_EQ(ReadFile(In("out.html")), kHeader + kTrailer);
     EXPECT_EQ(ReadFile(In("outdata.txt")), "");
     EXPECT_EQ(ReadFile(In("o.txt")), "");
-    EXPECT_EQ(AddressCount, 0);
+    EXPECT_EQ(rows, 0);
   }
 }
 
 TEST_F(ReportFiles, SmallSourceInBothLayouts) {
-  Settings.engineHost = "www.yandex.ru";
+  engineHost = "www.yandex.ru";
   const std::string source = "see http://a.ru/x and 'http://\"q'\r\nHTTP://B.RU\r\n\r\nlast http://a.ru";
   for (Layout layout : {Layout::DataFile, Layout::ChosenFile}) {
     ASSERT_FALSE(Run(layout, source));
@@ -182,12 +186,12 @@ TEST_F(ReportFiles, SmallSourceInBothLayouts) {
     EXPECT_EQ(ReadFile(In("out.html")), kHeader + Row(layout, "a.ru") + Row(layout, "&quot;q") +
                                             Row(layout, "B.RU") + Row(layout, "a.ru") + kTrailer);
     EXPECT_EQ(ReadFile(In("outdata.txt")), "a.ru\n\"q\nB.RU\na.ru\n");
-    EXPECT_EQ(AddressCount, 4);
+    EXPECT_EQ(rows, 4);
   }
 }
 
 TEST_F(ReportFiles, EngineHostIsWrittenAsBytes) {
-  Settings.engineHost = "e%s.example";
+  engineHost = "e%s.example";
   ASSERT_FALSE(Run(Layout::DataFile, "http://a.ru"));
   EXPECT_NE(ReadFile(In("out.html")).find("<a href=\"http://e%s.example/cy?base=0&host=a.ru\">"), std::string::npos);
 }
@@ -253,8 +257,8 @@ TEST_F(ReportFiles, AddressCutByStagingRead) {
 TEST_F(ReportFiles, OwnOutputAsSourceReadsEmpty) {
   for (const char* name : {"outdata.txt", "out.html", "o.txt"}) {
     WriteFile(In(name), "http://a.ru http://b.ru\n");
-    ASSERT_FALSE(RunExtraction(Layout::ChosenFile, In(name))) << name;
-    EXPECT_EQ(AddressCount, 0) << name;
+    ASSERT_FALSE(Extract(Layout::ChosenFile, In(name))) << name;
+    EXPECT_EQ(rows, 0) << name;
     EXPECT_EQ(ReadFile(In("out.html")), kHeader + kTrailer) << name;
   }
 }
@@ -267,12 +271,12 @@ TEST_F(ReportFiles, RunFailures) {
     FileError error;
   };
   const Case cases[] = {
-      {"missing source", DataDir, In("indata.txt"), "", {FileAction::Open, In("indata.txt"), ENOENT}},
+      {"missing source", dataDir, In("indata.txt"), "", {FileAction::Open, In("indata.txt"), ENOENT}},
       {"data directory gone", In("gone/"), In("src.txt"), "",
        {FileAction::Open, In("gone/outdata.txt"), ENOENT}},
-      {"source is a folder", DataDir, In("folder"), "", {FileAction::Read, In("folder"), EISDIR}},
-      {"staging file on a full disk", DataDir, In("src.txt"), "o.txt", {FileAction::Write, In("o.txt"), ENOSPC}},
-      {"report on a full disk", DataDir, In("src.txt"), "out.html", {FileAction::Write, In("out.html"), ENOSPC}},
+      {"source is a folder", dataDir, In("folder"), "", {FileAction::Read, In("folder"), EISDIR}},
+      {"staging file on a full disk", dataDir, In("src.txt"), "o.txt", {FileAction::Write, In("o.txt"), ENOSPC}},
+      {"report on a full disk", dataDir, In("src.txt"), "out.html", {FileAction::Write, In("out.html"), ENOSPC}},
   };
   WriteFile(In("src.txt"), "http://a.ru\n");
   for (const Case& c : cases) {
@@ -281,9 +285,8 @@ TEST_F(ReportFiles, RunFailures) {
     if (!c.full.empty()) {
       ASSERT_EQ(::symlink("/dev/full", In(c.full).c_str()), 0);
     }
-    DataDir = c.dataDir;
-    DataDirLength = static_cast<std::int32_t>(DataDir.size());
-    EXPECT_EQ(RunExtraction(Layout::DataFile, c.source), std::optional<FileError>(c.error)) << c.what;
+    dataDir = c.dataDir;
+    EXPECT_EQ(Extract(Layout::DataFile, c.source), std::optional<FileError>(c.error)) << c.what;
   }
 }
 
@@ -323,7 +326,7 @@ TEST_F(ReportFiles, RemovalExamples) {
   for (const Case& c : cases) {
     WriteFile(In("outdata.txt"), c.names);
     for (int pass = 0; pass < 2; ++pass) {
-      ASSERT_FALSE(RemoveRepeatedNames()) << c.what;
+      ASSERT_FALSE(Remove()) << c.what;
       EXPECT_EQ(ReadFile(In("ou.txt")), c.distinct) << c.what;
       std::string report = kHeader;
       for (const auto& r : c.rows) report += Row(Layout::DataFile, r);
@@ -334,11 +337,11 @@ TEST_F(ReportFiles, RemovalExamples) {
 }
 
 TEST_F(ReportFiles, RemovalFailures) {
-  EXPECT_EQ(RemoveRepeatedNames(), std::optional<FileError>({FileAction::Open, In("outdata.txt"), ENOENT}));
+  EXPECT_EQ(Remove(), std::optional<FileError>({FileAction::Open, In("outdata.txt"), ENOENT}));
   EXPECT_FALSE(Exists(In("oud.html")));
   WriteFile(In("outdata.txt"), "a\nb\n");
   ASSERT_EQ(::symlink("/dev/full", In("ou.txt").c_str()), 0);
-  EXPECT_EQ(RemoveRepeatedNames(), std::optional<FileError>({FileAction::Write, In("ou.txt"), ENOSPC}));
+  EXPECT_EQ(Remove(), std::optional<FileError>({FileAction::Write, In("ou.txt"), ENOSPC}));
 }
 
 TEST_F(ReportFiles, RemovalMatchesThePlainMethod) {
@@ -358,7 +361,7 @@ TEST_F(ReportFiles, RemovalMatchesThePlainMethod) {
     WriteFile(In("outdata.txt"), list);
     ASSERT_TRUE(PlainRemoveRepeatedNames(In("outdata.txt"), In("oud.html"), In("ou.txt")));
     const std::string plainReport = ReadFile(In("oud.html")), plainDistinct = ReadFile(In("ou.txt"));
-    ASSERT_FALSE(RemoveRepeatedNames());
+    ASSERT_FALSE(Remove());
     ASSERT_EQ(ReadFile(In("oud.html")), plainReport) << "round " << round;
     ASSERT_EQ(ReadFile(In("ou.txt")), plainDistinct) << "round " << round;
   }

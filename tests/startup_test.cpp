@@ -101,13 +101,11 @@ TEST_F(AppTest, DataDirectoryFromSettTxt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     WriteFile(dir / "sett.txt", c.content);
-    Start(false);
+    Restart(false);
     EXPECT_EQ(DataDir, c.dataDir);
     EXPECT_EQ(DataDirLength, static_cast<int>(c.dataDir.size()));
     EXPECT_EQ(DataPath("out.html"), c.dataDir + "out.html");
     EXPECT_TRUE(platform.dialogsShown.empty());
-    TearDown();
-    SetUp();
   }
 }
 
@@ -132,13 +130,7 @@ TEST_F(AppTest, ChoicesSurviveARestartWithAnotherDataDirectory) {
   EXPECT_EQ(ReadFile(dir / "setb.txt"), "1");
   EXPECT_FALSE(Exists(data / "set.txt"));
 
-  TearDown();
-  SetUp();
-  WriteFile(dir / "sett.txt", data.Path() + "/");
-  WriteFile(dir / "set.txt", "e");
-  WriteFile(dir / "setr.txt", "1");
-  WriteFile(dir / "setb.txt", "1");
-  Start(false);
+  Restart(false);
   EXPECT_EQ(InterfaceLanguage, 2);
   EXPECT_EQ(RemoveRepeats, 1);
   EXPECT_EQ(BrowserChoice, 1);

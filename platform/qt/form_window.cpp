@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+namespace {
 
 // A label that runs its click handler.
 class ClickableLabel : public QLabel {

@@ -9,6 +9,9 @@
 
 #include "platform/form.h"
 
+// A UTF-8 text of the program as Qt's string.
+QString Q(const std::string& s);
+
 class QAction;
 class QDialog;
 class QMainWindow;

@@ -8,13 +8,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
-#include <cstring>
 
-#include "platform/spawn.h"
+#include "platform/native_file.h"
+#include "platform/posix/spawn.h"
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The key as the menu descriptions name it ("Ctrl+O"), or empty for keys
 // that are not Ctrl and a letter.
@@ -72,21 +70,22 @@ bool QtPlatform::Execute(OpenDialog& dialog) {
   return true;
 }
 
-void QtPlatform::Start(const Form* owner, const std::vector<std::string>& argv) {
-  int error = SpawnDetached(argv);
-  if (error == 0) return;
-  // What the desktop's shell would say: the program and the system's reason.
-  FormWindow* w = WindowOf(owner);
-  QMessageBox box(QMessageBox::Critical, Q(argv[0]),
-                  QStringLiteral("Cannot start \"%1\":\n%2").arg(Q(argv[0]), QString::fromLocal8Bit(std::strerror(error))),
-                  QMessageBox::Ok, w ? w->Window() : nullptr);
-  box.exec();
+namespace {
+
+std::optional<LaunchFailure> Start(const std::vector<std::string>& argv) {
+  if (int error = SpawnDetached(argv)) return LaunchFailure{argv[0], error, native::ErrorText(error)};
+  return std::nullopt;
 }
 
-void QtPlatform::ShellOpen(const Form* owner, const std::string& target) { Start(owner, {"xdg-open", target}); }
+}  // namespace
 
-void QtPlatform::StartProgram(const Form* owner, const std::string& program, const std::string& argument) {
-  Start(owner, {program, argument});
+std::optional<LaunchFailure> QtPlatform::ShellOpen(const Form*, const std::string& target) {
+  return Start({"xdg-open", target});
+}
+
+std::optional<LaunchFailure> QtPlatform::StartProgram(const Form*, const std::string& program,
+                                                      const std::string& argument) {
+  return Start({program, argument});
 }
 
 std::string QtPlatform::ClipboardText() { return QGuiApplication::clipboard()->text().toUtf8().toStdString(); }
@@ -125,6 +124,12 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  // Ctrl+C in a message box copies its caption and text, as the Windows
+  // boxes do.
+  if (auto* box = qobject_cast<QMessageBox*>(widget->window()); box && key->matches(QKeySequence::Copy)) {
+    QGuiApplication::clipboard()->setText(box->windowTitle() + QStringLiteral("\n") + box->text());
+    return true;
+  }
   for (auto& [form, window] : windows_) {
     if (widget->window() != window->Window()) continue;
     // The menu's keys come before the field's own (select all, cut, undo).

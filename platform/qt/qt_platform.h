@@ -17,8 +17,9 @@ class QtPlatform : public QObject, public Platform {
   void MessageBox(const std::string& text, const std::string& caption) override;
   void ShowException(const std::string& message) override;
   bool Execute(OpenDialog& dialog) override;
-  void ShellOpen(const Form* owner, const std::string& target) override;
-  void StartProgram(const Form* owner, const std::string& program, const std::string& argument) override;
+  std::optional<LaunchFailure> ShellOpen(const Form* owner, const std::string& target) override;
+  std::optional<LaunchFailure> StartProgram(const Form* owner, const std::string& program,
+                                            const std::string& argument) override;
   std::string ClipboardText() override;
   void FormConstructed(Form& form) override;
   int ShowModal(Form& form) override;
@@ -32,7 +33,7 @@ class QtPlatform : public QObject, public Platform {
 
  private:
   FormWindow* WindowOf(const Form* form) const;
-  void Start(const Form* owner, const std::vector<std::string>& argv);
+
 
   std::map<const Form*, std::unique_ptr<FormWindow>> windows_;
   Form* mainForm_ = nullptr;

@@ -1,6 +1,6 @@
 // The platform on the Win32 API: MessageBoxW, GetOpenFileNameW,
-// FindFirstFileW, ShellExecuteW, the clipboard, and a native window for
-// every form. Texts for the screen go through the wide-character functions;
+// ShellExecuteW, the clipboard, and a native window for every form (the
+// existence test, FindFirstFileW, is native::Exists). Texts for the screen go through the wide-character functions;
 // paths are ANSI bytes (see text_win32.h).
 #pragma once
 
@@ -25,9 +25,9 @@ class Win32Platform : public Platform {
   void MessageBox(const std::string& text, const std::string& caption) override;
   void ShowException(const std::string& message) override;
   bool Execute(OpenDialog& dialog) override;
-  bool FileExists(const std::string& path) override;
-  void ShellOpen(const Form* owner, const std::string& target) override;
-  void StartProgram(const Form* owner, const std::string& program, const std::string& argument) override;
+  std::optional<LaunchFailure> ShellOpen(const Form* owner, const std::string& target) override;
+  std::optional<LaunchFailure> StartProgram(const Form* owner, const std::string& program,
+                                            const std::string& argument) override;
   std::string ClipboardText() override;
   void FormConstructed(Form& form) override;
   int ShowModal(Form& form) override;
@@ -39,7 +39,7 @@ class Win32Platform : public Platform {
  private:
   Win32FormWindow* WindowOf(const Form* form) const;
   HWND OwnerOf(const Form* form) const;
-  void Launch(const Form* owner, const std::string& file, const std::string* parameters);
+  std::optional<LaunchFailure> Launch(const Form* owner, const std::string& file, const std::string* parameters);
 
   HINSTANCE instance_;
   std::map<const Form*, std::unique_ptr<Win32FormWindow>> windows_;

@@ -59,16 +59,6 @@ bool Win32Platform::Execute(OpenDialog& dialog) {
   return true;
 }
 
-bool Win32Platform::FileExists(const std::string& path) {
-  // Only this one name: a wildcard names no file on Windows.
-  if (path.empty() || path.find_first_of("*?") != std::string::npos) return false;
-  WIN32_FIND_DATAW found;
-  HANDLE h = FindFirstFileW(WideFromAnsi(path).c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  FindClose(h);
-  return true;
-}
-
 Win32FormWindow* Win32Platform::WindowOf(const Form* form) const {
   auto it = windows_.find(form);
   return it == windows_.end() ? nullptr : it->second.get();
@@ -79,18 +69,24 @@ HWND Win32Platform::OwnerOf(const Form* form) const {
   return w ? w->Handle() : nullptr;
 }
 
-void Win32Platform::Launch(const Form* owner, const std::string& file, const std::string* parameters) {
+std::optional<LaunchFailure> Win32Platform::Launch(const Form* owner, const std::string& file,
+                                                  const std::string* parameters) {
   const std::wstring wideFile = WideFromTarget(file);
   const std::wstring wideParameters = parameters ? WideFromTarget(*parameters) : std::wstring();
-  // The shell reports a failure of its own where it has one to report.
+  // The result is not looked at: where the start fails, the shell says so
+  // itself, over the owner window, in the system's language.
   ShellExecuteW(OwnerOf(owner), L"open", wideFile.c_str(), parameters ? wideParameters.c_str() : nullptr, nullptr,
                 SW_SHOW);
+  return std::nullopt;
 }
 
-void Win32Platform::ShellOpen(const Form* owner, const std::string& target) { Launch(owner, target, nullptr); }
+std::optional<LaunchFailure> Win32Platform::ShellOpen(const Form* owner, const std::string& target) {
+  return Launch(owner, target, nullptr);
+}
 
-void Win32Platform::StartProgram(const Form* owner, const std::string& program, const std::string& argument) {
-  Launch(owner, program, &argument);
+std::optional<LaunchFailure> Win32Platform::StartProgram(const Form* owner, const std::string& program,
+                                                         const std::string& argument) {
+  return Launch(owner, program, &argument);
 }
 
 std::string Win32Platform::ClipboardText() {

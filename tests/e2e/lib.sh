@@ -52,7 +52,7 @@ start_x() {
 }
 
 start_app() {
-  (cd "$APP_DIR" && exec env PATH="$WORK/bin:$PATH" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" \
+  (cd "$APP_DIR" && exec env PATH="${APP_PATH:-$WORK/bin:$PATH}" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" \
      QT_QPA_PLATFORM=xcb "$BIN" > "$WORK/app.log" 2>&1) &
   APP_PID=$!
 }
@@ -66,6 +66,24 @@ wait_window() {
     sleep 0.1
   done
   fail "no window titled '$1'"
+}
+
+# Waits for a second visible window titled $1 beside the window $2 (a box
+# captioned with the program's title over its main window); prints its id.
+wait_other_window() {
+  local id
+  for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+      [ "$id" != "$2" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  fail "no second window titled '$1'"
+}
+
+# The number of visible windows titled $1.
+count_windows() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
 }
 
 wait_no_window() {

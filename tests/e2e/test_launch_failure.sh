@@ -1,22 +1,62 @@
 #!/bin/bash
-# A browser program that cannot be started: the message names it and the
-# system's reason, over the main window, and the program goes on.
+# A program that cannot be started: one box in the interface language names
+# it, the system's reason and what to install or set; nothing is launched and
+# the program goes on.
 source "$(dirname "$0")/lib.sh"
 start_x
 printf '%s' "$APP_DIR/" > "$APP_DIR/sett.txt"
 printf 'e' > "$APP_DIR/set.txt"
 printf '1' > "$APP_DIR/setb.txt"
 printf 'browser_program = no-such-browser\n' > "$APP_DIR/brindlemark.conf"
+
+# The box's text, copied with Ctrl+C as a message box allows.
+box_text() {
+  printf '' | xclip -selection clipboard >/dev/null 2>&1
+  keys "$1" ctrl+c
+  sleep 0.3
+  xclip -selection clipboard -o 2>/dev/null || true
+}
+
+# The English window, and a browser program that does not exist.
 start_app
 main=$(wait_window "Brindlemark v1.0")
 type_text "$main" "example.com"
 click_at "$main" 508 44 menu           # "TIC from input field"
-box=$(wait_window "no-such-browser")
+box=$(wait_other_window "Brindlemark v1.0" "$main")
+text=$(box_text "$box")
+case "$text" in
+  *'Cannot start "no-such-browser"'*'No such file or directory'*browser_program*) ;;
+  *) fail "box text: $text" ;;
+esac
+[ "$(count_windows "Brindlemark v1.0")" -eq 2 ] || fail "more than one box"
 keys "$box" Return
-wait_no_window "no-such-browser"
+for _ in $(seq 50); do [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] && break; sleep 0.1; done
+[ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "the box did not close"
 [ ! -s "$LAUNCHES" ] || fail "something was launched: $(cat "$LAUNCHES")"
 # The window still answers.
-click_at "$main" 90 10 menu            # "English"
-expect_file "$APP_DIR/set.txt" "e"
+click_at "$main" 35 10 menu            # "Russian"
+expect_file "$APP_DIR/set.txt" "r"
+kill -0 "$APP_PID" || fail "the program ended"
+kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true; APP_PID=""
+
+# The Russian window with no opener at all: a PATH with none of the
+# desktop's programs. Count TIC from the data file (Ctrl+T).
+printf '0' > "$APP_DIR/setb.txt"
+printf 'http://a.example/\n' > "$APP_DIR/indata.txt"
+mkdir -p "$WORK/nothing"
+APP_PATH="$WORK/nothing" start_app
+main=$(wait_window "Brindlemark v1.0")
+keys "$main" ctrl+t
+box=$(wait_other_window "Brindlemark v1.0" "$main")
+text=$(box_text "$box")
+case "$text" in
+  *'Не удалось запустить "xdg-open"'*xdg-utils*) ;;
+  *) fail "box text: $text" ;;
+esac
+keys "$box" Return
+for _ in $(seq 50); do [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] && break; sleep 0.1; done
+[ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "the box did not close, or a second one came"
+expect_file "$APP_DIR/outdata.txt" "a.example
+"
 kill -0 "$APP_PID" || fail "the program ended"
 echo "launch failure: ok"

@@ -10,8 +10,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "about/unit2.h"
-#include "app/unit1.h"
+#include "about/about_boxes.h"
+#include "app/main_window.h"
 #include "platform/qt/form_window.h"
 #include "settings/settings.h"
 #include "support/scripted_platform.h"
@@ -35,7 +35,7 @@ class FormWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    ResetSettingsState();
+    ResetProgramState();
     ResolveStartupDirectory();
   }
   TempDir dir;

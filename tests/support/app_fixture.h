@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "about/unit2.h"
-#include "app/unit1.h"
+#include "about/about_boxes.h"
+#include "app/main_window.h"
 #include "settings/settings.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -17,29 +17,30 @@
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettingsState();
+    ResetProgramState();
     cwd_.emplace(dir.Path());
     ResolveStartupDirectory();
   }
   void TearDown() override {
-    delete AboutBox1;
-    delete AboutBox;
-    delete Form1;
-    AboutBox1 = nullptr;
-    AboutBox = nullptr;
-    Form1 = nullptr;
     cwd_.reset();
-    ResetSettingsState();
+    ResetProgramState();
   }
 
   // Start-up as the entry point does it, with the data directory already
   // chosen (a "sett.txt" naming the working folder) unless one is there.
   TForm1& Start(bool chooseDataDirectory = true) {
     if (chooseDataDirectory && !Exists(dir / "sett.txt")) WriteFile(dir / "sett.txt", dir.Path() + "/");
-    CreateForm(Form1);
-    CreateForm(AboutBox);
-    CreateForm(AboutBox1);
+    StartUp();
     return *Form1;
+  }
+
+  // The program ended and started again in the same folder, as a person
+  // restarts it: the files stay, the windows and variables start afresh, and
+  // what the scripted platform recorded is forgotten.
+  TForm1& Restart(bool chooseDataDirectory = true) {
+    ResetProgramState();
+    platform.Forget();
+    return Start(chooseDataDirectory);
   }
 
   TempDir dir;

@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "report/file_io.h"
+#include "platform/file_io.h"
 #include "report/report_writer.h"
-#include "settings/settings.h"
 
 bool PlainRemoveRepeatedNames(const std::string& namesPath, const std::string& reportPath,
-                              const std::string& distinctPath) {
+                              const std::string& distinctPath, std::string_view engineHost) {
   std::FILE* names = std::fopen(namesPath.c_str(), "r");
   if (!names) return false;
   ByteWriter report;
@@ -20,7 +19,7 @@ bool PlainRemoveRepeatedNames(const std::string& namesPath, const std::string& r
   }
   std::fclose(distinct);
   WriteReportHeader(report);
-  const ReportRowWriter rows(Layout::DataFile, Settings.engineHost);
+  const ReportRowWriter rows(Layout::DataFile, engineHost);
   char name[100], seen[100];
   while (std::fgets(name, sizeof name, names)) {
     bool repeat = false;

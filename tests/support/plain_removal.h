@@ -5,7 +5,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Reads `names`, writes the report without repeats to `report` and the
 // distinct names to `distinct`. False when a file cannot be opened or written.
-bool PlainRemoveRepeatedNames(const std::string& names, const std::string& report, const std::string& distinct);
+bool PlainRemoveRepeatedNames(const std::string& names, const std::string& report, const std::string& distinct,
+                              std::string_view engineHost = "www.yandex.ru");

@@ -44,11 +44,14 @@ class ScriptedPlatform : public Platform {
     dialog.fileName = *answer;
     return true;
   }
-  void ShellOpen(const Form* owner, const std::string& target) override {
+  std::optional<LaunchFailure> ShellOpen(const Form* owner, const std::string& target) override {
     launches.push_back({true, owner, "", target});
+    return launchFailure;
   }
-  void StartProgram(const Form* owner, const std::string& program, const std::string& argument) override {
+  std::optional<LaunchFailure> StartProgram(const Form* owner, const std::string& program,
+                                            const std::string& argument) override {
     launches.push_back({false, owner, program, argument});
+    return launchFailure;
   }
   std::string ClipboardText() override { return clipboard; }
   int ShowModal(Form& form) override {
@@ -57,6 +60,17 @@ class ScriptedPlatform : public Platform {
   }
   void CloseForm(Form& form) override { closed.push_back(&form); }
 
+  // Forgets what was recorded (not the queued answers).
+  void Forget() {
+    dialogsShown.clear();
+    boxes.clear();
+    exceptions.clear();
+    launches.clear();
+    modals.clear();
+    closed.clear();
+  }
+
+  std::optional<LaunchFailure> launchFailure;  // what every launch reports
   std::deque<std::optional<std::string>> answers;
   std::vector<OpenDialog> dialogsShown;
   std::vector<Box> boxes;

@@ -11,7 +11,7 @@
 
 #include "about/help_addresses.h"
 #include "platform/win32/program_folder.h"
-#include "report/file_io.h"
+#include "platform/file_io.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 

@@ -7,10 +7,13 @@
 // every other byte, Ctrl+Z and NUL included, are ordinary bytes. Files the
 // program wrote itself are read raw: we write them with bare LF, so reading
 // them back raw gives exactly what was written, as the text-mode round trip
-// does on Windows.
+// does on Windows. On Windows itself each '\n' is stored as CR LF, and the
+// program's own files read with translation (native::kCrLfLineEnds).
 //
-// ByteWriter is a buffered writer on a descriptor. It remembers the first
+// ByteWriter is a buffered writer on an open file. It remembers the first
 // error and writes nothing more after it.
+//
+// Both sit on the system's files of platform/native_file.h.
 #pragma once
 
 #include <cstddef>
@@ -20,11 +23,14 @@
 #include <string_view>
 #include <memory>
 
-#include "settings/file_warning.h"
+#include "platform/native_file.h"
 
 enum class LineEnds { Translate, Raw };
 
-// A failed file operation: what was attempted, on which path, and errno.
+enum class FileAction { Open, Read, Write };
+
+// A failed file operation: what was attempted, on which path, and the
+// system's error code.
 struct FileError {
   FileAction action = FileAction::Open;
   std::string path;
@@ -33,15 +39,12 @@ struct FileError {
   bool operator==(const FileError&) const = default;
 };
 
-// Device and inode of an open descriptor (volume and file index on
-// Windows), to recognise one file under two names.
+// Device and index number of an open file, to recognise one file under two names.
 struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool valid = false;
-  static FileIdentity Of(int fd);
+  native::Facts facts;
+  static FileIdentity Of(native::Handle file) { return {native::FactsOf(file)}; }
   bool SameAs(const FileIdentity& o) const {
-    return valid && o.valid && device == o.device && inode == o.inode;
+    return facts.valid && o.facts.valid && facts.device == o.facts.device && facts.index == o.facts.index;
   }
 };
 
@@ -56,8 +59,8 @@ class LineReader {
 
   // Opens for reading; returns the error when the file cannot be opened.
   std::optional<FileError> Open(const std::string& path, LineEnds mode);
-  bool IsOpen() const { return fd_ >= 0; }
-  int Descriptor() const { return fd_; }
+  bool IsOpen() const { return fd_ != native::kNoFile; }
+  native::Handle Handle() const { return fd_; }
   // From now on the file reads as empty (nothing more is read from it).
   void TreatAsEmpty() { eof_ = true; pos_ = end_ = 0; }
 
@@ -75,7 +78,7 @@ class LineReader {
  private:
   bool Fill(std::size_t want);  // makes `want` bytes available unless at end
 
-  int fd_ = -1;
+  native::Handle fd_ = native::kNoFile;
   std::string path_;
   LineEnds mode_ = LineEnds::Raw;
   std::unique_ptr<char[]> buf_;
@@ -96,8 +99,8 @@ class ByteWriter {
   // Opens for writing: Truncate creates or empties the file, Append creates
   // it or writes at its end.
   std::optional<FileError> Open(const std::string& path, Mode mode = Mode::Truncate);
-  bool IsOpen() const { return fd_ >= 0; }
-  int Descriptor() const { return fd_; }
+  bool IsOpen() const { return fd_ != native::kNoFile; }
+  native::Handle Handle() const { return fd_; }
   bool Failed() const { return error_.has_value(); }
 
   void Write(std::string_view bytes) {
@@ -125,9 +128,22 @@ class ByteWriter {
  private:
   void WriteSlow(std::string_view bytes);
 
-  int fd_ = -1;
+  native::Handle fd_ = native::kNoFile;
   std::string path_;
   std::unique_ptr<char[]> buf_;
   std::size_t size_ = 0, pos_ = 0;
   std::optional<FileError> error_;
 };
+
+// Reads at most `limit` bytes from the start of the file; nullopt when it
+// cannot be opened or read.
+std::optional<std::string> ReadFilePrefix(const std::string& path, std::size_t limit);
+// Writes the bytes as the whole content of the file (created or emptied).
+std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Opens the file for reading and closes it again: the error when it cannot be
+// opened, else what the system knows of it (into `facts` when given).
+std::optional<FileError> ProbeFile(const std::string& path, native::Facts* facts = nullptr);
+
+// The path of `name` in `folder`, with one separator between them.
+std::string JoinPath(std::string folder, std::string_view name);

@@ -1,13 +1,17 @@
-#include "about/unit2.h"
+// Names follow the window description.
+#include "about/about_boxes.h"
 
-#include "about/help_addresses.h"
-#include "app/unit1.h"
 #include "lookup/launch.h"
 
 TAboutBox* AboutBox = nullptr;
 TAboutBox1* AboutBox1 = nullptr;
 
 namespace {
+
+AboutLink& Link() {
+  static AboutLink link;
+  return link;
+}
 
 using K = ComponentKind;
 
@@ -60,18 +64,16 @@ const FormDesc kAboutBox1Desc{.name = "AboutBox1", .caption = "About", .clientWi
 
 TAboutBox::TAboutBox() : TAboutBox(kAboutBoxDesc) {}
 
+void SetAboutLink(AboutLink link) { Link() = std::move(link); }
+
 TAboutBox::TAboutBox(const FormDesc& desc) : Form(desc) {
   Bind("Label2Click", &TAboutBox::Label2Click);
-  (*this)["Label2"].SetCaption(MakerSite());
+  (*this)["Label2"].SetCaption(Link().address);
 }
 
 TAboutBox1::TAboutBox1() : TAboutBox(kAboutBox1Desc) {}
 
-void TAboutBox::Label2Click(Component&) { OpenWithShell(this, MakerSite()); }
-
-// --- the main window's help commands ---------------------------------------
-
-void TForm1::HelponWEB1Click(Component&) { OpenWithShell(this, HelpPageEnglish()); }
-void TForm1::Web1Click(Component&) { OpenWithShell(this, HelpPageRussian()); }
-void TForm1::About1Click(Component&) { AboutBox1->ShowModal(); }
-void TForm1::N6Click(Component&) { AboutBox->ShowModal(); }
+void TAboutBox::Label2Click(Component&) {
+  if (auto failure = OpenWithShell(this, Link().address); failure && Link().launchFailed)
+    Link().launchFailed(*failure);
+}

@@ -1,11 +1,7 @@
-#include "cli/batch_command.h"
+#include "cli/command_line.h"
 
-#include <fcntl.h>
 #include <getopt.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -13,7 +9,8 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "report/batch.h"
+#include "platform/native_file.h"
+#include "report/batch_run.h"
 #include "settings/settings.h"
 
 #ifndef BRINDLEMARK_VERSION
@@ -73,23 +70,14 @@ struct Options {
   bool quiet = false;
 };
 
+// A path that does not start from the settings folder: "/..." on Linux;
+// "C:\...", "C:/...", "\\server\..." or "\..." (the current drive) on Windows.
+bool IsAbsolutePath(const std::string& path) {
 #ifdef _WIN32
-constexpr char kSeparator = '\\';
-bool EndsInSeparator(const std::string& path) { return path.back() == '/' || path.back() == '\\'; }
-// "C:\...", "C:/...", "\\server\share\..." or "\..." (the current drive).
-bool IsAbsolute(const std::string& path) {
   return path.starts_with('\\') || path.starts_with('/') || (path.size() >= 2 && path[1] == ':');
-}
 #else
-constexpr char kSeparator = '/';
-bool EndsInSeparator(const std::string& path) { return path.back() == '/'; }
-bool IsAbsolute(const std::string& path) { return path.starts_with('/'); }
+  return path.starts_with('/');
 #endif
-
-std::string Join(std::string folder, std::string_view name) {
-  if (!folder.empty() && !EndsInSeparator(folder)) folder += kSeparator;
-  folder += name;
-  return folder;
 }
 
 int Usage(std::ostream& err, const std::string& message) {
@@ -160,54 +148,54 @@ std::optional<std::string> DefaultSettingsFolder() {
   // On Windows the window keeps its settings in the folder it is started in.
   return std::string(".");
 #endif
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return Join(xdg, "brindlemark");
-  if (const char* home = std::getenv("HOME")) return Join(home, ".config/brindlemark");
+  if (auto xdg = native::Environment("XDG_CONFIG_HOME"); xdg && !xdg->empty()) return JoinPath(*xdg, "brindlemark");
+  if (auto home = native::Environment("HOME")) return JoinPath(*home, ".config/brindlemark");
   return std::nullopt;
 }
+
+// What a run reads and where it writes, as the settings and options say.
+struct RunSettings {
+  BrindlemarkConf conf;
+  std::string dataDir;
+  std::int32_t removeRepeats = 0;
+  std::string DataPath(std::string_view name) const {
+    return ComposeDataPath(dataDir, static_cast<std::int32_t>(dataDir.size()), name);
+  }
+};
 
 // The settings as the window's start-up reads them in `folder`, its working
 // directory: the data directory (sett.txt, a path relative to that folder),
 // the repetition preference (setr.txt) and brindlemark.conf. Options given
 // take the place of the files.
-std::optional<FileError> LoadSettings(const std::string& folder, const Options& o) {
-  Settings = ProgramSettings{};
-  LoadProgramSettings(Join(folder, kProgramSettingsFile), Settings);
-  RemoveRepeats = o.removeRepeats ? *o.removeRepeats : ReadSettingInt(Join(folder, "setr.txt")).value_or(0);
+std::optional<FileError> LoadSettings(const std::string& folder, const Options& o, RunSettings& into) {
+  LoadBrindlemarkConf(JoinPath(folder, kConfFile), into.conf);
+  const StoredSettings stored = ReadStoredSettings(folder, native::Exists);
+  into.removeRepeats = o.removeRepeats ? *o.removeRepeats : stored.repeats.value.value_or(0);
   if (o.dataDir) {
-    DataDir = *o.dataDir;
-    if (!EndsInSeparator(DataDir)) DataDir += kSeparator;
+    into.dataDir = JoinPath(*o.dataDir, "");  // ending in a separator
   } else {
-    const std::string dirFile = Join(folder, "sett.txt");
-    if (::access(dirFile.c_str(), R_OK) != 0) return FileError{FileAction::Open, dirFile, errno};
-    DataDir = ReadSettingLine(dirFile).value_or("");
-    if (!IsAbsolute(DataDir)) DataDir = Join(folder, DataDir);
+    const std::string dirFile = JoinPath(folder, "sett.txt");
+    if (auto e = ProbeFile(dirFile)) return e;
+    into.dataDir = stored.dataDir;
+    if (!IsAbsolutePath(into.dataDir)) into.dataDir = JoinPath(folder, into.dataDir);
   }
-  DataDirLength = static_cast<std::int32_t>(DataDir.size());
   return std::nullopt;
 }
 
 // The source must open for reading before the run empties the outputs (the
 // window's chosen-file command likewise runs only on a file that exists).
 std::optional<FileError> CheckSource(const std::string& path, std::uint64_t& size) {
-#ifdef _WIN32
-  // Windows does not open a folder as a file: tell it as Linux does.
-  if (struct stat dir {}; ::stat(path.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode))
-    return FileError{FileAction::Read, path, EISDIR};
-#endif
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FileError{FileAction::Open, path, errno};
-  struct stat st {};
-  const bool ok = ::fstat(fd, &st) == 0;
-  ::close(fd);
-  if (ok && S_ISDIR(st.st_mode)) return FileError{FileAction::Read, path, EISDIR};
-  size = ok && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  native::Facts facts;
+  if (auto e = ProbeFile(path, &facts)) return e;
+  if (facts.kind == native::Kind::Folder) return FileError{FileAction::Read, path, native::IsFolderCode()};
+  size = facts.size;
   return std::nullopt;
 }
 
 // The number of distinct lines in the name list.
-std::optional<FileError> CountDistinctNames(std::size_t& count) {
+std::optional<FileError> CountDistinctNames(const std::string& nameList, std::size_t& count) {
   LineReader names;
-  if (auto e = names.Open(DataPath("outdata.txt"), LineEnds::Raw)) return e;
+  if (auto e = names.Open(nameList, LineEnds::Raw)) return e;
   std::unordered_set<std::string> seen;
   std::string_view line;
   // A host is shorter than a read of the staging file, so every line comes whole.
@@ -252,27 +240,39 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   std::optional<std::string> folder = o.settingsDir ? o.settingsDir : DefaultSettingsFolder();
   if (!folder) return Usage(err, "HOME is not set: name the settings folder with --settings");
 
-  if (auto e = LoadSettings(*folder, o)) {
+  RunSettings settings;
+  if (auto e = LoadSettings(*folder, o, settings)) {
     Failed(err, *e);
     err << kProgram << ": no data directory chosen yet: start brindlemark once, or give --data-dir\n";
     return kExitFileError;
   }
   const Layout layout = o.source ? Layout::ChosenFile : Layout::DataFile;
-  const std::string source = o.source ? *o.source : DataPath("indata.txt");
+  const std::string source = o.source ? *o.source : settings.DataPath("indata.txt");
   std::uint64_t size = 0;
   if (auto e = CheckSource(source, size)) return Failed(err, *e);
 
   ProgressLine progress(err, source, size);
   RunProgress onProgress;
-  if (errIsTerminal && !o.quiet) onProgress = [&progress](std::uint64_t bytes) { progress.Show(bytes); };
-  const BatchOutcome outcome = RunBatch(o.action, layout, source, onProgress);
+  if (errIsTerminal && !o.quiet) onProgress = [&progress](std::uint64_t bytes) {
+      progress.Show(bytes);
+      return true;
+    };
+  BatchRequest request;
+  request.action = o.action;
+  request.layout = layout;
+  request.source = source;
+  request.files = RunFiles::From([&settings](std::string_view name) { return settings.DataPath(name); });
+  request.engineHost = settings.conf.engineHost;
+  request.removeRepeats = settings.removeRepeats;
+  request.progress = onProgress;
+  const BatchOutcome outcome = RunBatch(request);
   progress.Clear();
   if (outcome.error) return Failed(err, *outcome.error);
 
   std::size_t distinct = 0;
-  if (auto e = CountDistinctNames(distinct)) return Failed(err, *e);
+  if (auto e = CountDistinctNames(request.files.names, distinct)) return Failed(err, *e);
   if (!o.quiet) {
-    out << Counted(static_cast<std::size_t>(AddressCount), "address", "addresses") << " found, "
+    out << Counted(static_cast<std::size_t>(outcome.addressCount), "address", "addresses") << " found, "
         << Counted(distinct, "distinct name", "distinct names") << ", "
         << Counted(outcome.removed ? 5 : 3, "file", "files") << " written\n";
   }

@@ -1,0 +1,34 @@
+// Names follow the window description: the About boxes TAboutBox (captioned
+// in Russian) and TAboutBox1 (in English), with the same content.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/form.h"
+#include "platform/platform.h"
+
+// The address that both boxes show and open, and what to do when the
+// program that opens it cannot be started. Set before the boxes are made.
+struct AboutLink {
+  std::string address;
+  std::function<void(const LaunchFailure&)> launchFailed;
+};
+void SetAboutLink(AboutLink link);
+
+class TAboutBox : public Form {
+ public:
+  TAboutBox();
+  void Label2Click(Component& sender);
+
+ protected:
+  explicit TAboutBox(const FormDesc& desc);
+};
+
+class TAboutBox1 : public TAboutBox {
+ public:
+  TAboutBox1();
+};
+
+extern TAboutBox* AboutBox;
+extern TAboutBox1* AboutBox1;

@@ -1,0 +1,257 @@
+// Names follow the window description. The main window: construction, the
+// creation handler, the handler table, the interface language and the
+// preference commands. The lookup, batch and help commands are in
+// main_window_lookup.cpp, main_window_batch.cpp and main_window_help.cpp.
+#include "app/main_window.h"
+
+#include "about/about_boxes.h"
+#include "app/main_window_layout.h"
+#include "app/warnings.h"
+#include "platform/native_file.h"
+
+TForm1* Form1 = nullptr;
+std::string DataDir;
+std::int32_t DataDirLength = 0;
+std::int32_t InterfaceLanguage = 0;
+std::int32_t BrowserChoice = 0;
+std::int32_t RemoveRepeats = 0;
+std::int32_t AddressCount = 0;
+BrindlemarkConf Conf;
+std::int32_t QueryStatus = 0;
+std::string InputText;
+std::string InputCopy;
+std::string QueryUrl;
+
+std::string DataPath(std::string_view fileName) { return ComposeDataPath(DataDir, DataDirLength, fileName); }
+
+void ResetProgramState() {
+  delete AboutBox1;
+  delete AboutBox;
+  delete Form1;
+  AboutBox1 = nullptr;
+  AboutBox = nullptr;
+  Form1 = nullptr;
+  SetAboutLink({});
+  DataDir.clear();
+  DataDirLength = 0;
+  InterfaceLanguage = BrowserChoice = RemoveRepeats = AddressCount = QueryStatus = 0;
+  Conf = BrindlemarkConf{};
+  InputText.clear();
+  InputCopy.clear();
+  QueryUrl.clear();
+  ForgetStartupDirectory();
+}
+
+namespace {
+
+const TForm1::HandlerBinding kHandlerTable[] = {
+    // Interface language.
+    {"Button8Click", &TForm1::ApplyRussianInterface},
+    {"N22Click", &TForm1::ApplyRussianInterface},
+    {"Russian1Click", &TForm1::ApplyRussianInterface},
+    {"Button9Click", &TForm1::ApplyEnglishInterface},
+    {"N23Click", &TForm1::ApplyEnglishInterface},
+    {"English1Click", &TForm1::ApplyEnglishInterface},
+    // Browser and repetition preferences.
+    {"RRClick", &TForm1::SelectInternetExplorer},
+    {"SS4Click", &TForm1::SelectInternetExplorer},
+    {"N20Click", &TForm1::SelectOtherBrowser},
+    {"SS5Click", &TForm1::SelectOtherBrowser},
+    {"NoClick", &TForm1::KeepRepeatedNames},
+    {"N25Click", &TForm1::KeepRepeatedNames},
+    {"YesClick", &TForm1::DropRepeatedNames},
+    {"N26Click", &TForm1::DropRepeatedNames},
+    // Single-site lookup.
+    {"Button1Click", &TForm1::QueryFromInputField},
+    {"N2Click", &TForm1::QueryFromInputField},
+    {"Inputstring1Click", &TForm1::QueryFromInputField},
+    {"Button2Click", &TForm1::QueryFromClipboard},
+    {"N1Click", &TForm1::QueryFromClipboard},
+    {"Clipboard1Click", &TForm1::QueryFromClipboard},
+    // Batch commands.
+    {"Button3Click", &TForm1::OpenDataFile},
+    {"afq1Click", &TForm1::OpenDataFile},
+    {"Inputdatafile1Click", &TForm1::OpenDataFile},
+    {"Button4Click", &TForm1::ExtractFromDataFile},
+    {"WWW1Click", &TForm1::ExtractFromDataFile},
+    {"Etr1Click", &TForm1::ExtractFromDataFile},
+    {"Button5Click", &TForm1::CountTicFromDataFile},
+    {"N8Click", &TForm1::CountTicFromDataFile},
+    {"CountTIC1Click", &TForm1::CountTicFromDataFile},
+    {"Button6Click", &TForm1::ExtractFromChosenFile},
+    {"WWW2Click", &TForm1::ExtractFromChosenFile},
+    {"EtractWWWaddresses1Click", &TForm1::ExtractFromChosenFile},
+    {"Button7Click", &TForm1::CountTicFromChosenFile},
+    {"N10Click", &TForm1::CountTicFromChosenFile},
+    {"CountTIC2Click", &TForm1::CountTicFromChosenFile},
+    // Help and About.
+    {"HelponWEB1Click", &TForm1::ShowEnglishHelp},
+    {"Web1Click", &TForm1::ShowRussianHelp},
+    {"About1Click", &TForm1::ShowAboutBox1},
+    {"N6Click", &TForm1::ShowAboutBox},
+    // Exit.
+    {"N4Click", &TForm1::Close},
+    {"Exit1Click", &TForm1::Close},
+};
+
+// The browser and repetition preferences: the variable, the file that keeps
+// it, the value a command stores, and the menu items that show that value.
+// One row of each variable also stands for every value that no row stores.
+struct Preference {
+  std::int32_t* variable;
+  const char* file;
+  std::int32_t value;
+  const char* content;
+  const char* items[2];   // checked when the variable holds this row's value
+  bool otherValues;       // ... or a value of no row
+};
+const Preference kPreferences[] = {
+    {&BrowserChoice, "setb.txt", 1, "1", {"RR", "SS4"}, false},
+    {&BrowserChoice, "setb.txt", 0, "0", {"N20", "SS5"}, true},
+    {&RemoveRepeats, "setr.txt", 0, "0", {"N25", "No"}, false},
+    {&RemoveRepeats, "setr.txt", 1, "1", {"N26", "Yes"}, true},
+};
+enum PreferenceRow : std::size_t { kInternetExplorer, kOtherBrowser, kKeepRepeats, kRemoveRepeats };
+
+const char* kFirstStartText =
+    "Choose, please, the data file of the program -- indata.txt --  //  "
+    "Выберите, пожалуйста, файл данных программы -- indata.txt --";
+const char* kFirstStartCaption =
+    "Adjustment of the program at the first start / Настройка программы при первом запуске";
+const char* kWrongChoiceText =
+    "Choose, please, the data file of the program -- indata.txt --  //  "
+    "Пожалуйста, выберите  -- indata.txt -- файл данных программы";
+const char* kWrongChoiceCaption = "Choice wrong !  //   Выбор неправильный !";
+
+constexpr std::string_view kDataFileName = "indata.txt";
+
+bool EndsWithDataFileName(const std::string& path) {
+  return path.size() >= kDataFileName.size() &&
+         path.compare(path.size() - kDataFileName.size(), kDataFileName.size(), kDataFileName) == 0;
+}
+
+}  // namespace
+
+const std::span<const TForm1::HandlerBinding> TForm1::kHandlers = kHandlerTable;
+
+TForm1::TForm1() : Form(kForm1Desc) {
+  Form1 = this;
+  OpenDialog1.filters = {{"*.htm", "*.*htm*"}, {"*.txt", "*.txt"}, {"*.rtf", "*.rtf"}, {"*.*", "*.*"}};
+  OpenDialog2.filters = {{"*.txt", "*.txt"}};
+  OpenDialog2.defaultExt = "txt";
+  OpenDialog2.fileName = "indata";
+
+  for (const HandlerBinding& h : kHandlers) Bind(h.name, [this, command = h.command](Component&) { (this->*command)(); });
+
+  QueryStatus = kQueryWindowReady;
+  InterfaceLanguage = kRussian;
+
+  // Restore the interface language.
+  const std::string languageFile = StartupPath("set.txt");
+  if (!CurrentPlatform().FileExists(languageFile)) {
+    ApplyRussianInterface();
+  } else if (ReadSettingChar(languageFile) == 'r') {
+    ApplyRussianInterface();
+  } else {
+    ApplyEnglishInterface();
+  }
+
+  (*this)["Edit1"].SetText("");
+  (*this)["Edit2"].SetVisible(false);
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormCreate(Form&) {
+  Platform& platform = CurrentPlatform();
+  const StoredSettings stored =
+      ReadStoredSettings(StartupPath(""), [&platform](const std::string& path) { return platform.FileExists(path); });
+
+  // Data directory.
+  if (stored.dataDirExists) {
+    DataDir = stored.dataDir;
+    DataDirLength = static_cast<std::int32_t>(DataDir.size());
+  } else {
+    platform.MessageBox(kFirstStartText, kFirstStartCaption);
+    std::string candidate;
+    for (;;) {
+      if (platform.Execute(OpenDialog2)) candidate = OpenDialog2.fileName;
+      if (EndsWithDataFileName(candidate)) break;
+      platform.MessageBox(kWrongChoiceText, kWrongChoiceCaption);
+      OpenDialog2.fileName = "indata";
+    }
+    DataDir = candidate.substr(0, candidate.size() - kDataFileName.size());
+    DataDirLength = static_cast<std::int32_t>(DataDir.size());
+    StoreSetting(StartupPath("sett.txt"), DataDir);
+    // A data file chosen by a name that does not exist yet starts out
+    // empty, so that opening it shows an empty file rather than an error.
+    native::CreateIfMissing(candidate);
+    CheckLanguageItems(true);
+  }
+
+  // The browser preference, then the repetition preference: a missing file
+  // is created with 0, a file without a number leaves the variable as it is.
+  for (auto [setting, row] : {std::pair{&stored.browser, kOtherBrowser}, std::pair{&stored.repeats, kKeepRepeats}}) {
+    const Preference& p = kPreferences[row];
+    if (!setting->exists) {
+      *p.variable = 0;
+      StoreSetting(StartupPath(p.file), "0");
+    } else if (setting->value) {
+      *p.variable = *setting->value;
+    }
+    ShowPreferenceMarks(*p.variable);
+  }
+}
+
+// --- interface language ----------------------------------------------------
+
+void TForm1::SetLanguageSet(LanguageSet shown) {
+  for (const auto& c : Components()) {
+    if (c->Language() != LanguageSet::Both) c->SetVisible(c->Language() == shown);
+  }
+  CheckLanguageItems(shown == LanguageSet::Russian);
+}
+
+void TForm1::CheckLanguageItems(bool russian) {
+  for (const char* name : {"Russian1", "N22"}) (*this)[name].SetChecked(russian);
+  for (const char* name : {"English1", "N23"}) (*this)[name].SetChecked(!russian);
+}
+
+void TForm1::ApplyRussianInterface() {
+  SetLanguageSet(LanguageSet::Russian);
+  InterfaceLanguage = kRussian;
+  StoreSetting(StartupPath("set.txt"), "r");
+}
+
+void TForm1::ApplyEnglishInterface() {
+  SetLanguageSet(LanguageSet::English);
+  InterfaceLanguage = kEnglish;
+  StoreSetting(StartupPath("set.txt"), "e");
+}
+
+// --- preferences -----------------------------------------------------------
+
+void TForm1::ShowPreferenceMarks(const std::int32_t& variable) {
+  bool matched = false;
+  for (const Preference& p : kPreferences)
+    if (p.variable == &variable && p.value == variable) matched = true;
+  for (const Preference& p : kPreferences) {
+    if (p.variable != &variable) continue;
+    const bool checked = matched ? p.value == variable : p.otherValues;
+    for (const char* item : p.items) (*this)[item].SetChecked(checked);
+  }
+}
+
+void TForm1::ApplyPreference(std::size_t row) {
+  const Preference& p = kPreferences[row];
+  *p.variable = p.value;
+  StoreSetting(StartupPath(p.file), p.content);
+  ShowPreferenceMarks(*p.variable);
+}
+
+void TForm1::SelectInternetExplorer() { ApplyPreference(kInternetExplorer); }
+void TForm1::SelectOtherBrowser() { ApplyPreference(kOtherBrowser); }
+void TForm1::KeepRepeatedNames() { ApplyPreference(kKeepRepeats); }
+void TForm1::DropRepeatedNames() { ApplyPreference(kRemoveRepeats); }

@@ -1,0 +1,113 @@
+// Names follow the window description: the main window TForm1, its
+// components and handlers, and the program-wide variables of its commands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/form.h"
+#include "platform/platform.h"
+#include "report/batch_run.h"
+#include "settings/settings.h"
+
+class TForm1 : public Form {
+ public:
+  TForm1();
+  ~TForm1() override;
+
+  void FormCreate(Form& sender) override;
+
+  // Interface language.
+  void ApplyRussianInterface();
+  void ApplyEnglishInterface();
+
+  // Browser and repetition preferences, each a row of the preference table.
+  void SelectInternetExplorer();
+  void SelectOtherBrowser();
+  void KeepRepeatedNames();
+  void DropRepeatedNames();
+
+  // Single-site lookup.
+  void BuildSiteQuery();
+  void QueryFromInputField();
+  void QueryFromClipboard();
+
+  // Batch commands. The extraction runs, followed by the removal of repeated
+  // names when the preference asks for it: the path of the file to show, or
+  // nullopt (after a warning) when a file failed.
+  std::optional<std::string> ProcessDataFile(BatchAction action);
+  std::optional<std::string> ProcessChosenFile(BatchAction action);
+  void OpenDataFile();
+  void ExtractFromDataFile();
+  void CountTicFromDataFile();
+  void ExtractFromChosenFile();
+  void CountTicFromChosenFile();
+
+  // Help and About.
+  void ShowEnglishHelp();
+  void ShowRussianHelp();
+  void ShowAboutBox();
+  void ShowAboutBox1();
+
+  // Opens with the browser setting, or with the default handler; a program
+  // that cannot be started is reported in the interface language.
+  void ShowInBrowser(const std::string& target);
+  void ShowWithShell(const std::string& target);
+
+  OpenDialog OpenDialog1;
+  OpenDialog OpenDialog2;
+
+  // Every click handler of the window by name, and the command it runs.
+  struct HandlerBinding {
+    const char* name;
+    void (TForm1::*command)();
+  };
+  static const std::span<const HandlerBinding> kHandlers;
+
+ private:
+  std::optional<std::string> RunBatchSteps(BatchAction action, Layout layout, const std::string& source);
+  void SetLanguageSet(LanguageSet shown);
+  void CheckLanguageItems(bool russian);
+  void ApplyPreference(std::size_t row);
+  void ShowPreferenceMarks(const std::int32_t& variable);
+};
+
+extern TForm1* Form1;
+
+// The data directory prefix: the path of the chosen "indata.txt" without its
+// last 10 characters (normally ending in '/'). Empty until FormCreate.
+extern std::string DataDir;
+extern std::int32_t DataDirLength;
+// kRussian or kEnglish.
+extern std::int32_t InterfaceLanguage;
+// 1: open pages with the named browser program; any other value: the default handler.
+extern std::int32_t BrowserChoice;
+// 0: keep repeated names; any other value asks for their removal.
+extern std::int32_t RemoveRepeats;
+// Rows written by the last extraction run.
+extern std::int32_t AddressCount;
+// The settings of "brindlemark.conf".
+extern BrindlemarkConf Conf;
+
+// Single-site lookup state.
+inline constexpr std::int32_t kQueryWindowReady = 33;  // the window is constructed
+inline constexpr std::int32_t kQueryComposed = 3;      // a query address was composed
+inline constexpr std::int32_t kQueryEmptyInput = 11;   // the empty-input warning was shown
+extern std::int32_t QueryStatus;
+extern std::string InputText;
+extern std::string InputCopy;
+extern std::string QueryUrl;
+
+// The path of a file in the data directory: the first DataDirLength bytes of
+// DataDir followed by the name, with no separator added.
+std::string DataPath(std::string_view fileName);
+
+// Start-up once the platform is installed: the settings folder (the working
+// directory), "brindlemark.conf", the main window, then the About boxes.
+void StartUp();
+// Deletes the windows and sets every variable above back to its value when
+// the program is loaded (tests).
+void ResetProgramState();

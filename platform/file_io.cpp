@@ -1,0 +1,186 @@
+#include "platform/file_io.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::string FileError::Reason() const { return native::ErrorText(code); }
+
+namespace {
+
+// Opens the file into `fd` and gives `buf` its block the first time.
+std::optional<FileError> OpenBuffered(const std::string& path, native::Access access, native::Handle& fd,
+                                      std::unique_ptr<char[]>& buf, std::size_t& size) {
+  if (int code = native::Open(path, access, fd)) return FileError{FileAction::Open, path, code};
+  if (!buf) {
+    buf = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    size = kBlockSize;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// --- LineReader ------------------------------------------------------------
+
+LineReader::~LineReader() { Close(); }
+
+std::optional<FileError> LineReader::Open(const std::string& path, LineEnds mode) {
+  Close();
+  path_ = path;
+  // Where line ends are stored as CR LF, the program's own files too read
+  // with the pair as one '\n'.
+  mode_ = native::kCrLfLineEnds ? LineEnds::Translate : mode;
+  pos_ = end_ = 0;
+  eof_ = false;
+  bytesRead_ = 0;
+  error_.reset();
+  return OpenBuffered(path, native::Access::Read, fd_, buf_, size_);
+}
+
+void LineReader::Close() {
+  if (fd_ != native::kNoFile) native::Close(fd_);
+  fd_ = native::kNoFile;
+}
+
+bool LineReader::Fill(std::size_t want) {
+  if (pos_ > 0) {
+    std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  while (!eof_ && end_ < want) {  // want <= size_: lines are far shorter than a block
+    std::size_t got = 0;
+    if (int code = native::Read(fd_, buf_.get() + end_, size_ - end_, got)) {
+      error_ = FileError{FileAction::Read, path_, code};
+      eof_ = true;
+    } else if (got > 0) {
+      end_ += got;
+      bytesRead_ += got;
+    } else {
+      eof_ = true;
+    }
+  }
+  return end_ > pos_;
+}
+
+bool LineReader::ReadLine(std::string_view& line, std::size_t limit) {
+  // With translation a line of `limit` characters may take one more byte:
+  // the CR of its CR LF.
+  const std::size_t window = mode_ == LineEnds::Translate ? limit + 1 : limit;
+  if (end_ - pos_ < window && !eof_) Fill(window);
+  if (error_) return false;
+  const std::size_t avail = end_ - pos_;
+  if (avail == 0) return false;
+
+  char* const p = buf_.get() + pos_;
+  const std::size_t look = std::min(avail, window);
+  std::size_t take;
+  if (auto* nl = static_cast<char*>(std::memchr(p, '\n', look))) {
+    const std::size_t raw = static_cast<std::size_t>(nl - p) + 1;
+    if (mode_ == LineEnds::Translate && nl > p && nl[-1] == '\r') {
+      nl[-1] = '\n';  // CR LF reads as one '\n'
+      line = std::string_view(p, raw - 1);
+      pos_ += raw;
+      return true;
+    }
+    take = std::min(raw, limit);
+  } else {
+    take = std::min(avail, limit);
+  }
+  line = std::string_view(p, take);
+  pos_ += take;
+  return true;
+}
+
+// --- ByteWriter ------------------------------------------------------------
+
+ByteWriter::~ByteWriter() { Close(); }
+
+std::optional<FileError> ByteWriter::Open(const std::string& path, Mode mode) {
+  Close();
+  path_ = path;
+  pos_ = 0;
+  error_.reset();
+  return OpenBuffered(path, mode == Mode::Append ? native::Access::Append : native::Access::Write, fd_, buf_,
+                      size_);
+}
+
+void ByteWriter::Flush() {
+  std::size_t done = 0;
+  while (fd_ != native::kNoFile && !error_ && done < pos_) {
+    std::size_t put = 0;
+    if (int code = native::Write(fd_, buf_.get() + done, pos_ - done, put)) {
+      error_ = FileError{FileAction::Write, path_, code};
+    } else if (put == 0) {
+      error_ = FileError{FileAction::Write, path_, native::NoSpaceCode()};
+    } else {
+      done += put;
+    }
+  }
+  pos_ = 0;  // after an error the rest is dropped
+}
+
+void ByteWriter::WriteSlow(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (pos_ == size_) {
+      if (size_ == 0) return;  // never opened
+      Flush();
+    }
+    const std::size_t n = std::min(bytes.size(), size_ - pos_);
+    std::memcpy(buf_.get() + pos_, bytes.data(), n);
+    pos_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+std::optional<FileError> ByteWriter::Close() {
+  if (fd_ != native::kNoFile) {
+    Flush();
+    if (int code = native::Close(fd_); code != 0 && !error_) error_ = FileError{FileAction::Write, path_, code};
+    fd_ = native::kNoFile;
+  }
+  return error_;
+}
+
+// --- whole files -----------------------------------------------------------
+
+std::optional<std::string> ReadFilePrefix(const std::string& path, std::size_t limit) {
+  native::Handle file = native::kNoFile;
+  if (native::Open(path, native::Access::Read, file) != 0) return std::nullopt;
+  std::string text;
+  char buf[4096];
+  bool ok = true;
+  while (text.size() < limit) {
+    std::size_t got = 0;
+    if (native::Read(file, buf, std::min(sizeof buf, limit - text.size()), got) != 0) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    text.append(buf, got);
+  }
+  native::Close(file);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes) {
+  ByteWriter writer;
+  if (auto e = writer.Open(path)) return e;
+  writer.Write(bytes);
+  return writer.Close();
+}
+
+std::optional<FileError> ProbeFile(const std::string& path, native::Facts* facts) {
+  native::Handle file = native::kNoFile;
+  if (int code = native::Open(path, native::Access::Read, file)) return FileError{FileAction::Open, path, code};
+  if (facts) *facts = native::FactsOf(file);
+  native::Close(file);
+  return std::nullopt;
+}
+
+std::string JoinPath(std::string folder, std::string_view name) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != native::kSeparator) folder += native::kSeparator;
+  folder += name;
+  return folder;
+}
