@@ -82,10 +82,9 @@ if(BRINDLEMARK_TESTS)
   # One Wine start for the whole program (ctest puts the emulator, wine, in
   # front of it): a start per test case would cost half a second each. Under
   # a Russian locale, so that the ANSI code page is 1251. Left out: the cases
-  # that hold only on Linux: a folder in the place of a settings file said
-  # "Is a directory" (the Windows C runtime says "Permission denied"), help
-  # pages as file:// addresses (tests/win32 has the Windows counterpart), and
-  # two command-line cases whose expected messages spell paths with '/'.
+  # that hold only on Linux: help pages as file:// addresses (tests/win32 has
+  # the Windows counterpart), and three whose expected messages spell the
+  # program's paths with '/' where Windows joins them with '\'.
   set(LINUX_ONLY_TESTS
     AppTest.ASettingThatCannotBeWrittenStillTakesEffectAndIsReported
     AppTest.HelpPagesDefaultToThePagesShippedWithTheProgram

@@ -158,14 +158,13 @@ void Win32FormWindow::BuildControls() {
         tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                                    instance_, nullptr);
-      static std::vector<std::wstring> hints;  // the tooltip keeps a pointer
-      hints.push_back(WideFromUtf8(desc.hint));
+      std::wstring hint = WideFromUtf8(desc.hint);  // the tooltip keeps a copy
       TTTOOLINFOW tool{};
       tool.cbSize = TTTOOLINFOW_V2_SIZE;
       tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
       tool.hwnd = hwnd_;
       tool.uId = reinterpret_cast<UINT_PTR>(control);
-      tool.lpszText = hints.back().data();
+      tool.lpszText = hint.data();
       SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
       SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
     }

@@ -73,10 +73,18 @@ std::optional<LaunchFailure> Win32Platform::Launch(const Form* owner, const std:
                                                   const std::string* parameters) {
   const std::wstring wideFile = WideFromTarget(file);
   const std::wstring wideParameters = parameters ? WideFromTarget(*parameters) : std::wstring();
-  // The result is not looked at: where the start fails, the shell says so
-  // itself, over the owner window, in the system's language.
-  ShellExecuteW(OwnerOf(owner), L"open", wideFile.c_str(), parameters ? wideParameters.c_str() : nullptr, nullptr,
-                SW_SHOW);
+  // The shell's "open", as ShellExecute does it, and without
+  // SEE_MASK_FLAG_NO_UI: where the start fails (no program for the file's
+  // type, no iexplore.exe), the shell says so itself, over the owner window
+  // and in the system's language, so there is nothing for the program to add.
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.hwnd = OwnerOf(owner);
+  info.lpVerb = L"open";
+  info.lpFile = wideFile.c_str();
+  info.lpParameters = parameters ? wideParameters.c_str() : nullptr;
+  info.nShow = SW_SHOW;
+  ShellExecuteExW(&info);
   return std::nullopt;
 }
 

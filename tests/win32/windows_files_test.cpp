@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,18 @@ TEST_F(AppTest, ADataDirectoryInTheAnsiCodePageIsUsedAsItIs) {
   EXPECT_EQ(platform.launches[0].target, dataDir + "out.html");
   // Nothing rewrote the settings file.
   EXPECT_EQ(ReadFile(dir / "sett.txt"), dataDir);
+}
+
+TEST_F(AppTest, ASettingThatCannotBeWrittenIsReportedAsOnLinux) {
+  TForm1& form = Start();
+  // A folder in the place of the file makes every write fail.
+  std::filesystem::remove(dir / "setr.txt");
+  std::filesystem::create_directory(dir / "setr.txt");
+  form.Click("N26");
+  EXPECT_EQ(RemoveRepeats, 1);
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_NE(platform.boxes[0].text.find(dir.Path() + "\\setr.txt"), std::string::npos) << platform.boxes[0].text;
+  EXPECT_NE(platform.boxes[0].text.find("Is a directory"), std::string::npos) << platform.boxes[0].text;
 }
 
 TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
