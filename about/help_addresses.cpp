@@ -1,36 +1,41 @@
 #include "about/help_addresses.h"
 
+#include <filesystem>
+
 #include "platform/file_io.h"
 #include "platform/native_file.h"
-
-#ifdef _WIN32
-#include "platform/win32/program_folder.h"
-#endif
+#include "platform/program_path.h"
 
 namespace {
 
-#ifdef _WIN32
-// On Windows the pages lie in docs\ beside the program, and the shell opens
-// the path itself with the program registered for ".html".
-std::string InstalledPage(const char* name) { return ProgramFolder() + "docs\\" + name; }
-#else
-
-// The installed page, or the one in the source tree when the program runs
-// from its build folder.
-std::string InstalledPage(const char* name) {
-  for (std::string dir : {std::string(BRINDLEMARK_DOCDIR), std::string(BRINDLEMARK_SOURCE_DOCS)}) {
-    std::string path = JoinPath(dir, name);
-    if (native::Exists(path)) return FileAddress(path);
-  }
-  return FileAddress(JoinPath(BRINDLEMARK_DOCDIR, name));
-}
-#endif
-
 std::string Configured(const std::string& value, const char* page) {
-  return value.empty() ? InstalledPage(page) : value;
+  return value.empty() ? ShippedPage(RunningProgramPath(), page) : value;
 }
 
 }  // namespace
+
+#ifdef _WIN32
+// On Windows the pages lie in docs\ beside the program, and the shell opens
+// the path itself with the program registered for ".html". Paths are ANSI
+// bytes, so they are cut at the last separator rather than through
+// std::filesystem.
+std::string ShippedPage(const std::string& programPath, const std::string& name) {
+  const std::size_t cut = programPath.find_last_of("\\/");
+  const std::string folder = cut == std::string::npos ? std::string() : programPath.substr(0, cut + 1);
+  return folder + BRINDLEMARK_HELP_DIR + "\\" + name;
+}
+#else
+std::string ShippedPage(const std::string& programPath, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::string installed;
+  if (!programPath.empty())
+    installed = (fs::path(programPath).parent_path() / BRINDLEMARK_HELP_DIR / name).lexically_normal().string();
+  const std::string source = JoinPath(BRINDLEMARK_SOURCE_DOCS, name);
+  for (const std::string& path : {installed, source})
+    if (!path.empty() && native::Exists(path)) return FileAddress(path);
+  return FileAddress(installed.empty() ? source : installed);
+}
+#endif
 
 std::string FileAddress(const std::string& path) {
   static const char* hex = "0123456789ABCDEF";

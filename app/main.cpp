@@ -4,9 +4,11 @@
 
 #include "app/main_window.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/qt_translations.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  InstallQtTranslations();
   QtPlatform platform;
   try {
     SetApplicationTitle("Brindlemark v1.0");

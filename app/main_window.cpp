@@ -132,6 +132,8 @@ bool EndsWithDataFileName(const std::string& path) {
 
 }  // namespace
 
+std::string DataDirOfChosenFile(const std::string& path) { return path.substr(0, path.size() - kDataFileName.size()); }
+
 const std::span<const TForm1::HandlerBinding> TForm1::kHandlers = kHandlerTable;
 
 TForm1::TForm1() : Form(kForm1Desc) {
@@ -182,7 +184,7 @@ void TForm1::FormCreate(Form&) {
       platform.MessageBox(kWrongChoiceText, kWrongChoiceCaption);
       OpenDialog2.fileName = "indata";
     }
-    DataDir = candidate.substr(0, candidate.size() - kDataFileName.size());
+    DataDir = DataDirOfChosenFile(candidate);
     DataDirLength = static_cast<std::int32_t>(DataDir.size());
     StoreSetting(StartupPath("sett.txt"), DataDir);
     // A data file chosen by a name that does not exist yet starts out

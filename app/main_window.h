@@ -101,6 +101,9 @@ extern std::string InputText;
 extern std::string InputCopy;
 extern std::string QueryUrl;
 
+// The data directory of a chosen data file: its path without "indata.txt".
+std::string DataDirOfChosenFile(const std::string& path);
+
 // The path of a file in the data directory: the first DataDirLength bytes of
 // DataDir followed by the name, with no separator added.
 std::string DataPath(std::string_view fileName);

@@ -12,11 +12,10 @@ file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS
   ${SRC}/about/*.cpp ${SRC}/settings/*.cpp ${SRC}/lookup/*.cpp ${SRC}/report/*.cpp ${SRC}/platform/*.cpp)
 add_library(brindlemark_engine STATIC ${ENGINE_SOURCES}
   ${SRC}/platform/win32/native_file_win32.cpp
-  ${SRC}/platform/win32/text_win32.cpp
-  ${SRC}/platform/win32/program_folder_win32.cpp)
+  ${SRC}/platform/win32/text_win32.cpp)
 target_include_directories(brindlemark_engine PUBLIC ${SRC})
 # The help pages lie in docs\ beside the program (about/help_addresses.cpp).
-target_compile_definitions(brindlemark_engine PUBLIC BRINDLEMARK_DOCDIR="docs" BRINDLEMARK_SOURCE_DOCS="docs")
+target_compile_definitions(brindlemark_engine PUBLIC BRINDLEMARK_HELP_DIR="docs" BRINDLEMARK_SOURCE_DOCS="docs")
 
 # The main window's logic, without a view.
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${SRC}/app/*.cpp)

@@ -6,12 +6,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "about/help_addresses.h"
 #include "app/main_window_layout.h"
 #include "platform/form.h"
 #include "platform/posix/spawn.h"
+#include "platform/program_path.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
 
@@ -78,6 +80,29 @@ TEST(HelpAddresses, FileAddressesEncodeWhatAnAddressCannotHold) {
   EXPECT_EQ(FileAddress("/usr/share/doc/Brindlemark/help-en.html"),
             "file:///usr/share/doc/Brindlemark/help-en.html");
   EXPECT_EQ(FileAddress("/tmp/a b#c%/д"), "file:///tmp/a%20b%23c%25/%D0%B4");
+}
+
+// The pages shipped with the program are found from the program's own
+// folder, whatever the prefix it was installed under; a program in a build
+// folder finds the source tree's.
+TEST(HelpAddresses, ShippedPagesAreFoundFromTheProgramsFolder) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "opt/x/share/brindlemark");
+  WriteFile(dir / "opt/x/share/brindlemark/help-en.html", "<p>");
+  const std::string source = FileAddress(std::string(BRINDLEMARK_SOURCE_DOCS) + "/help-en.html");
+  struct Case {
+    std::string program, page;
+  };
+  const Case cases[] = {
+      {dir / "opt/x/bin/brindlemark", FileAddress(dir / "opt/x/share/brindlemark/help-en.html")},
+      {dir / "build/brindlemark", source},
+      {"", source},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShippedPage(c.program, "help-en.html"), c.page) << c.program;
+
+  const std::string self = RunningProgramPath();
+  EXPECT_EQ(std::filesystem::path(self).filename(), "brindlemark_tests");
+  EXPECT_TRUE(std::filesystem::path(self).is_absolute() && Exists(self)) << self;
 }
 
 // The field's paste: only the first line, within the field's limit, added

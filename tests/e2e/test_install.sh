@@ -14,7 +14,7 @@ for f in bin/brindlemark bin/brindlemark-launch bin/brindlemark-batch; do
   [ -x "$root/$f" ] || fail "not installed: $f"
 done
 for f in share/applications/brindlemark.desktop share/icons/hicolor/32x32/apps/brindlemark.png \
-         share/doc/Brindlemark/help-en.html share/doc/Brindlemark/help-ru.html share/doc/Brindlemark/index.html; do
+         share/brindlemark/help-en.html share/brindlemark/help-ru.html share/brindlemark/index.html; do
   [ -s "$root/$f" ] || fail "not installed: $f"
 done
 grep -q '^Exec=brindlemark-launch' "$root/share/applications/brindlemark.desktop" || fail "desktop entry Exec"

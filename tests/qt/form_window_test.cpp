@@ -13,23 +13,14 @@
 #include "about/about_boxes.h"
 #include "app/main_window.h"
 #include "platform/qt/form_window.h"
+#include "qt/qt_app.h"
 #include "settings/settings.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "brindlemark_qt_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
-    InstallFontSubstitutes();
-    return a;
-  }();
-  return *app;
-}
+QApplication& App() { return TestApplication(); }
 
 class FormWindowTest : public ::testing::Test {
  protected:

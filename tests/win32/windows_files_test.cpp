@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "about/help_addresses.h"
-#include "platform/win32/program_folder.h"
+#include "platform/program_path.h"
 #include "platform/file_io.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
@@ -146,13 +146,16 @@ TEST_F(AppTest, ASettingThatCannotBeWrittenIsReportedAsOnLinux) {
 }
 
 TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
+  const std::string program = RunningProgramPath();
+  const std::string folder = program.substr(0, program.find_last_of('\\') + 1);
+  ASSERT_FALSE(folder.empty()) << program;
   TForm1& form = Start();
   form.Click("HelponWEB1");
   form.Click("Web1");
   ASSERT_EQ(platform.launches.size(), 2u);
-  EXPECT_EQ(platform.launches[0].target, ProgramFolder() + "docs\\help-en.html");
-  EXPECT_EQ(platform.launches[1].target, ProgramFolder() + "docs\\help-ru.html");
-  EXPECT_EQ((*AboutBox)["Label2"].Caption(), ProgramFolder() + "docs\\index.html");
+  EXPECT_EQ(platform.launches[0].target, folder + "docs\\help-en.html");
+  EXPECT_EQ(platform.launches[1].target, folder + "docs\\help-ru.html");
+  EXPECT_EQ((*AboutBox)["Label2"].Caption(), folder + "docs\\index.html");
 }
 
 TEST_F(AppTest, TheBrowserProgramIsInternetExplorer) {

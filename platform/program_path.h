@@ -1,0 +1,9 @@
+// Where the running program's own file is, so that it finds the files
+// installed beside it wherever the installation was put.
+#pragma once
+
+#include <string>
+
+// The full path of the running program's file, or empty when the system
+// does not say.
+std::string RunningProgramPath();
