@@ -55,7 +55,6 @@ if(BRINDLEMARK_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  include(GoogleTest)
   # The tests of the logic that hold on any system, and the Windows file
   # layer's own.
   set(TEST_SOURCES
