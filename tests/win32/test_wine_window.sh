@@ -22,6 +22,7 @@ start_app() {
 screenshot() {
   [ -n "${SCREENSHOTS:-}" ] || return 0
   mkdir -p "$SCREENSHOTS"
+  xdotool mousemove 0 0   # no tooltip over the picture
   sleep 0.5
   import -window "$1" "$SCREENSHOTS/$2.png" 2>/dev/null || true
 }
