@@ -29,6 +29,7 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, Layout layo
   request.files = RunFiles::From(DataPath);
   request.engineHost = Conf.engineHost;
   request.removeRepeats = RemoveRepeats;
+  request.schemes = Conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
   const BatchOutcome outcome = RunBatch(request);
   AddressCount = outcome.addressCount;
   if (outcome.error) {

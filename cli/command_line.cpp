@@ -21,6 +21,9 @@ namespace {
 
 constexpr const char* kProgram = "brindlemark-batch";
 
+// Options without a short form.
+enum : int { kSecureOption = 0x100, kNoSecureOption };
+
 // Sources from this size on (or, of unknown size, once this much is read)
 // get a progress line.
 constexpr std::uint64_t kLargeSource = std::uint64_t{4} << 20;
@@ -40,6 +43,9 @@ constexpr const char* kUsage =
     "  -r, --remove-repeats  remove repeated names\n"
     "  -k, --keep-repeats    keep repeated names\n"
     "                          (default: the repetition preference in setr.txt)\n"
+    "      --secure          find addresses that begin with https: or HTTPS: too\n"
+    "      --no-secure       find only those that begin with http: or HTTP:\n"
+    "                          (default: secure_addresses in brindlemark.conf, 0)\n"
     "  -s, --settings=DIR    read sett.txt, setr.txt and brindlemark.conf in DIR\n"
 #ifdef _WIN32
     "                          (default: the current folder)\n"
@@ -64,6 +70,7 @@ struct Options {
   BatchAction action = BatchAction::ExtractAddresses;
   std::optional<std::string> source;  // the chosen-file layout when set
   std::optional<std::int32_t> removeRepeats;
+  std::optional<bool> secureAddresses;
   std::optional<std::string> settingsDir;
   std::optional<std::string> dataDir;
   bool printPath = false;
@@ -97,6 +104,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
   static const option longOptions[] = {
       {"remove-repeats", no_argument, nullptr, 'r'},
       {"keep-repeats", no_argument, nullptr, 'k'},
+      {"secure", no_argument, nullptr, kSecureOption},
+      {"no-secure", no_argument, nullptr, kNoSecureOption},
       {"settings", required_argument, nullptr, 's'},
       {"data-dir", required_argument, nullptr, 'd'},
       {"print-path", no_argument, nullptr, 'p'},
@@ -113,6 +122,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
     switch (c) {
       case 'r': o.removeRepeats = 1; break;
       case 'k': o.removeRepeats = 0; break;
+      case kSecureOption: o.secureAddresses = true; break;
+      case kNoSecureOption: o.secureAddresses = false; break;
       case 's':
       case 'd':
         if (*optarg == '\0')
@@ -127,6 +138,11 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
         if (given.starts_with("--")) return Usage(err, "option '" + given + "' requires an argument");
         return Usage(err, std::string("option requires an argument -- '") + char(optopt) + "'");
       default:
+        // A short option in error is never one of ours; a long one given an argument is.
+        for (const option* l = longOptions; l->name; ++l) {
+          if (optopt != 0 && l->val == optopt)
+            return Usage(err, std::string("option '--") + l->name + "' doesn't allow an argument");
+        }
         if (optopt != 0) return Usage(err, std::string("invalid option -- '") + char(optopt) + "'");
         return Usage(err, "unrecognized option '" + given + "'");
     }
@@ -171,6 +187,7 @@ std::optional<FileError> LoadSettings(const std::string& folder, const Options& 
   LoadBrindlemarkConf(JoinPath(folder, kConfFile), into.conf);
   const StoredSettings stored = ReadStoredSettings(folder, native::Exists);
   into.removeRepeats = o.removeRepeats ? *o.removeRepeats : stored.repeats.value.value_or(0);
+  if (o.secureAddresses) into.conf.secureAddresses = *o.secureAddresses;
   if (o.dataDir) {
     into.dataDir = JoinPath(*o.dataDir, "");  // ending in a separator
   } else {
@@ -264,6 +281,7 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   request.files = RunFiles::From([&settings](std::string_view name) { return settings.DataPath(name); });
   request.engineHost = settings.conf.engineHost;
   request.removeRepeats = settings.removeRepeats;
+  request.schemes = settings.conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
   request.progress = onProgress;
   const BatchOutcome outcome = RunBatch(request);
   progress.Clear();

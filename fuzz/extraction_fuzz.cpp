@@ -1,7 +1,8 @@
 // A whole extraction run, through the real file code in a temporary data
-// directory, on an arbitrary source. The first byte picks the layout; the
-// next three put a run of one byte (up to 65535 long) in front of the rest,
-// so that short inputs reach the limits of a read. Checked: the run
+// directory, on an arbitrary source. The first byte picks the layout (bit 0)
+// and whether "https:" addresses are found too (bit 1); the next three put a
+// run of one byte (up to 65535 long) in front of the rest, so that short
+// inputs reach the limits of a read. Checked: the run
 // succeeds; the staging file and the name list are what the plain rules give;
 // the rows counted equal the rows of the report and the lines of the name
 // list; no host holds a delimiter after its first byte.
@@ -23,6 +24,7 @@ const std::string kTrailer = "</table><BR></BODY></HTML>\n";
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   const Layout layout = data[0] & 1 ? Layout::ChosenFile : Layout::DataFile;
+  const bool secure = (data[0] & 2) != 0;
   const std::size_t padLength = data[1] | (std::size_t{data[2]} << 8);
   const char padByte = static_cast<char>(data[3]);
   std::string source(padLength, padByte);
@@ -32,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string sourcePath = fuzz::In("source.htm");
   fuzz::WriteBytes(sourcePath, source);
 
-  const ExtractionResult run = RunExtraction(files, layout, sourcePath, "www.yandex.ru");
+  const ExtractionResult run = RunExtraction(files, layout, sourcePath, "www.yandex.ru", {},
+                                             secure ? AddressSchemes::HttpAndHttps : AddressSchemes::Http);
   FUZZ_CHECK(!run.error);
 
   // The plain rules: each read of the source (CR LF as one line end, at most
@@ -50,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string staged = std::string(11, ' ') + text + trailing + "\n";
     staging += staged + separator;
     for (std::string_view piece : fuzz::Reads(staged, kLineReadLimit)) {
-      for (const auto& [start, end] : fuzz::PlainScan(piece)) {
+      for (const auto& [start, end] : fuzz::PlainScan(piece, secure)) {
         const std::string_view host = piece.substr(start, end - start);
         for (std::size_t k = 1; k < host.size(); ++k)
           FUZZ_CHECK(!fuzz::IsHostDelimiter(static_cast<unsigned char>(host[k])));

@@ -102,20 +102,26 @@ inline bool IsHostDelimiter(unsigned char c) {
 
 // The scan in its plain form, one byte position after the other. A host with
 // no delimiter after its start ends at the line's end; a start at or past
-// the end gives none.
-inline std::vector<std::pair<std::size_t, std::size_t>> PlainScan(std::string_view b) {
+// the end gives none. With `secure`, "https:" and "HTTPS:" (whose colon lies
+// before the last byte) begin an address too, and the host starts one byte
+// later.
+inline std::vector<std::pair<std::size_t, std::size_t>> PlainScan(std::string_view b, bool secure = false) {
   std::vector<std::pair<std::size_t, std::size_t>> hosts;
   const std::size_t n = b.size();
   std::size_t i = 0;
   while (n >= 6 && i <= n - 6) {
     const std::string_view five = b.substr(i, 5);
-    if (five != "http:" && five != "HTTP:") {
+    const std::string_view six = b.substr(i, 6);
+    std::size_t schemeLength = 5;
+    if (secure && i + 7 <= n && (six == "https:" || six == "HTTPS:")) {
+      schemeLength = 6;
+    } else if (five != "http:" && five != "HTTP:") {
       ++i;
       continue;
     }
-    const std::size_t start = i + 7;
+    const std::size_t start = i + schemeLength + 2;
     if (start >= n) break;
-    std::size_t j = i + 8;
+    std::size_t j = start + 1;
     while (j < n && !IsHostDelimiter(static_cast<unsigned char>(b[j]))) ++j;
     hosts.emplace_back(start, j);
     if (j >= n) break;

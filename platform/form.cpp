@@ -3,7 +3,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include "platform/platform.h"
 
 std::size_t Utf8Length(std::string_view s) {
   std::size_t n = 0;
@@ -97,13 +96,17 @@ bool Form::HasHandler(std::string_view handlerName) const {
 }
 
 void Form::Click(std::string_view componentName) {
+  Component& c = (*this)[componentName];
+  const char* handler = c.Control() ? c.Control()->onClick : c.MenuItem()->onClick;
+  auto it = handlers_.find(std::string_view(handler));
+  if (it != handlers_.end()) it->second(c);
+}
+
+void FormView::ClickFromScreen(Form& form, std::string_view componentName) {
   try {
-    Component& c = (*this)[componentName];
-    const char* handler = c.Control() ? c.Control()->onClick : c.MenuItem()->onClick;
-    auto it = handlers_.find(std::string_view(handler));
-    if (it != handlers_.end()) it->second(c);
+    form.Click(componentName);
   } catch (const std::exception& e) {
-    CurrentPlatform().ShowException(e.what());
+    ShowException(e.what());
   }
 }
 
@@ -125,9 +128,11 @@ Component* Form::ShortcutTarget(std::string_view key) const {
   return nullptr;
 }
 
-int Form::ShowModal() { return CurrentPlatform().ShowModal(*this); }
+int Form::ShowModal() { return view_ ? view_->ShowModal() : 0; }
 
-void Form::Close() { CurrentPlatform().CloseForm(*this); }
+void Form::Close() {
+  if (view_) view_->Close();
+}
 
 void Form::Notify(Component& c) {
   if (view_) view_->ComponentChanged(c);

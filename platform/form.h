@@ -125,11 +125,24 @@ class Component {
   int maxLength_ = 0;
 };
 
-// What a view of a form is told.
+// A form's window on the screen (or a stand-in for it): told of every
+// change, it shows the form and closes it, and it runs the clicks that come
+// from the screen.
 class FormView {
  public:
   virtual ~FormView() = default;
   virtual void ComponentChanged(Component& c) = 0;
+  // Shows the form modally and returns its modal result.
+  virtual int ShowModal() = 0;
+  virtual void Close() = 0;
+
+  // Runs the component's click handler as a click or its shortcut key does:
+  // an exception that escapes the handler is shown in the application's
+  // exception box and the program goes on.
+  void ClickFromScreen(Form& form, std::string_view componentName);
+
+ protected:
+  virtual void ShowException(const std::string& message) = 0;
 };
 
 class Form {
@@ -148,9 +161,8 @@ class Form {
   Component& operator[](std::string_view name) const;
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
-  // Runs the click handler bound to the component, as a click or its shortcut
-  // key does. An exception that escapes the handler is shown in the
-  // application's exception box and the program goes on.
+  // Runs the click handler bound to the component (see
+  // FormView::ClickFromScreen for a click from the screen).
   void Click(std::string_view componentName);
   bool HasHandler(std::string_view handlerName) const;
 
@@ -161,7 +173,8 @@ class Form {
   // whose top-level menu is shown; null when there is none.
   Component* ShortcutTarget(std::string_view key) const;
 
-  // Shows the form modally and returns its modal result.
+  // Shows the form modally through its view and returns its modal result
+  // (0 without a view).
   int ShowModal();
   void Close();
 

@@ -59,10 +59,8 @@ class Platform {
   virtual std::string ClipboardText() = 0;
 
   // Called once a form's constructor has finished, before its creation
-  // handler: the place to build the form's window.
+  // handler: the place to build the form's window, its view.
   virtual void FormConstructed(Form& form) { (void)form; }
-  virtual int ShowModal(Form& form) = 0;
-  virtual void CloseForm(Form& form) = 0;
 };
 
 // The platform in use. Install() takes no ownership.

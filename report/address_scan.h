@@ -46,3 +46,51 @@ void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield) {
     i = j + 1;
   }
 }
+
+// Which schemes begin an address: "http:" and "HTTP:" only, or also
+// "https:" and "HTTPS:" (the secure_addresses setting).
+enum class AddressSchemes { Http, HttpAndHttps };
+
+// ScanLineForAddresses, with "https:" and "HTTPS:" found as well. After the
+// scheme everything is as for "http:": the two bytes after the colon are
+// skipped, so the host starts eight bytes after the 'h' of "https:". No other
+// mixture of cases is a scheme. Either way a host starts three bytes after
+// the scheme's colon, and the colon must lie before the line's last byte.
+template <class Yield>
+void ScanLineForAddressesAndSecure(const char* b, std::size_t n, Yield&& yield) {
+  if (n < 6) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(b);
+  const std::size_t lastColon = n - 2;
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t from = i + 4;
+    if (from > lastColon) return;
+    const void* hit = std::memchr(p + from, ':', lastColon - from + 1);
+    if (hit == nullptr) return;
+    const std::size_t colon = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - p);
+    const unsigned char* http = p + colon - 4;
+    bool found = std::memcmp(http, "http", 4) == 0 || std::memcmp(http, "HTTP", 4) == 0;
+    if (!found && colon > from) {  // an "https" that starts where the search does, or later
+      const unsigned char* https = p + colon - 5;
+      found = std::memcmp(https, "https", 5) == 0 || std::memcmp(https, "HTTPS", 5) == 0;
+    }
+    if (!found) {
+      i = colon - 3;
+      continue;
+    }
+    const std::size_t start = colon + 3;
+    if (start >= n) return;
+    std::size_t j = start + 1;
+    while (j < n && !kHostDelimiter[p[j]]) ++j;
+    yield(start, j);
+    if (j >= n) return;
+    i = j + 1;
+  }
+}
+
+// The scan for the given schemes.
+template <class Yield>
+void ScanLineForAddresses(AddressSchemes schemes, const char* b, std::size_t n, Yield&& yield) {
+  if (schemes == AddressSchemes::HttpAndHttps) ScanLineForAddressesAndSecure(b, n, yield);
+  else ScanLineForAddresses(b, n, yield);
+}

@@ -9,7 +9,8 @@ bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount
 BatchOutcome RunBatch(const BatchRequest& request) {
   BatchOutcome outcome;
   ExtractionResult run =
-      RunExtraction(request.files, request.layout, request.source, request.engineHost, request.progress);
+      RunExtraction(request.files, request.layout, request.source, request.engineHost, request.progress,
+                    request.schemes);
   outcome.addressCount = run.rows;
   outcome.cancelled = run.cancelled;
   if ((outcome.error = std::move(run.error)) || outcome.cancelled) return outcome;

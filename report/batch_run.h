@@ -29,6 +29,7 @@ struct BatchRequest {
   RunFiles files;              // the files it writes
   std::string engineHost;      // of the links and counter images in the reports
   std::int32_t removeRepeats = 0;
+  AddressSchemes schemes = AddressSchemes::Http;  // "https:" addresses too with HttpAndHttps
   RunProgress progress;            // through the source, then through the name list
 };
 

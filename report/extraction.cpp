@@ -26,8 +26,8 @@ StagingWidths WidthsOf(Layout layout) {
 // staged text holds no '\n' and no NUL, so the read-back splits a staged
 // line exactly at multiples of kLineReadLimit, and the separator line (all
 // spaces) never holds a host.
-void StageAndScan(std::string_view line, const StagingWidths& w, ByteWriter& staging,
-                  HostSink& sink) {
+void StageAndScan(std::string_view line, const StagingWidths& w, AddressSchemes schemes,
+                  ByteWriter& staging, HostSink& sink) {
   std::size_t textLength = line.size();
   bool newlineToSpace = false;
   if (const void* nul = std::memchr(line.data(), '\0', line.size())) {
@@ -50,7 +50,7 @@ void StageAndScan(std::string_view line, const StagingWidths& w, ByteWriter& sta
   for (std::size_t offset = 0; offset < stagedLength; offset += kLineReadLimit) {
     const char* piece = out + offset;
     const std::size_t n = std::min(kLineReadLimit, stagedLength - offset);
-    ScanLineForAddresses(piece, n, [&](std::size_t start, std::size_t end) {
+    ScanLineForAddresses(schemes, piece, n, [&](std::size_t start, std::size_t end) {
       sink(std::string_view(piece + start, end - start));
     });
   }
@@ -60,7 +60,8 @@ void StageAndScan(std::string_view line, const StagingWidths& w, ByteWriter& sta
 }  // namespace
 
 ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
-                               std::string_view engineHost, const RunProgress& progress) {
+                               std::string_view engineHost, const RunProgress& progress,
+                               AddressSchemes schemes) {
   // Whatever opened is closed by the destructors on an early return.
   ByteWriter names, staging, report;
   LineReader source, stagingBack;
@@ -82,7 +83,7 @@ ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::
   bool cancelled = false;
   std::string_view line;
   while (source.ReadLine(line, kLineReadLimit)) {
-    StageAndScan(line, widths, staging, sink);
+    StageAndScan(line, widths, schemes, staging, sink);
     if (staging.Failed() || report.Failed() || names.Failed()) break;
     if (progress && source.BytesRead() != reported) {
       reported = source.BytesRead();

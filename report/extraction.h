@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "report/address_scan.h"
 #include "report/report_writer.h"
 #include "report/run_files.h"
 
@@ -30,13 +31,15 @@ struct ExtractionResult {
 };
 
 // Runs one extraction from `sourcePath` (read with CR LF translation) in the
-// given layout, with links to `engineHost` in the report. Opens, in this
-// order, files.names, files.staging and files.report for writing, the
-// source and files.staging for reading. A source that is one of the run's
+// given layout, with links to `engineHost` in the report; `schemes` says
+// whether "https:" addresses are found too. Opens, in this order,
+// files.names, files.staging and files.report for writing, the source and
+// files.staging for reading. A source that is one of the run's
 // own outputs reads as empty, as opening the outputs emptied it.
 //
 // On the first file that cannot be opened, read, written or closed, the run
 // stops, closes what it opened and returns the error; nothing is read from
 // or written to a stream that did not open.
 ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
-                               std::string_view engineHost, const RunProgress& progress = {});
+                               std::string_view engineHost, const RunProgress& progress = {},
+                               AddressSchemes schemes = AddressSchemes::Http);

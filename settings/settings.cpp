@@ -51,6 +51,9 @@ void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into) {
     else if (key == "help_page_english") into.helpPageEnglish = value;
     else if (key == "help_page_russian") into.helpPageRussian = value;
     else if (key == "maker_site") into.makerSite = value;
+    else if (key == "secure_addresses") {
+      if (auto number = ParseSettingInt(value)) into.secureAddresses = *number != 0;
+    }
   }
 }
 

@@ -44,9 +44,12 @@ struct BrindlemarkConf {
   std::string helpPageEnglish;   // empty: the installed page
   std::string helpPageRussian;
   std::string makerSite;
+  bool secureAddresses = false;  // find "https:" and "HTTPS:" addresses too
 };
 inline constexpr const char* kConfFile = "brindlemark.conf";
-// Parses "key = value" lines; '#' starts a comment line. Unknown keys are ignored.
+// Parses "key = value" lines; '#' starts a comment line. Unknown keys are
+// ignored. secure_addresses takes a number: 0 off, any other on; a value
+// that is not a number leaves it as it was.
 void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into);
 void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into);
 

@@ -185,6 +185,62 @@ TEST_F(Cli, PrintsSummaryAndPath) {
   EXPECT_EQ(help.out.rfind("Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]\n", 0), 0u);
 }
 
+// A page saved from a modern site, with "https:" and "http:" links: with
+// secure addresses (secure_addresses = 1 or --secure) every host once per
+// link, in the page's order; without, the "http:" ones only. The window with
+// the key writes what --secure writes.
+TEST_F(Cli, SecureAddressesOnAModernPage) {
+  const std::string page = std::string(BRINDLEMARK_TEST_FIXTURES) + "/modern-page.htm";
+  const std::string all =
+      "fonts.gstatic.com\nfonts.googleapis.com\nnews.example.ru\nwww.googletagmanager.com\n"
+      "news.example.ru\nold-catalog.ru\nMIRROR.EXAMPLE.COM\nshop.example.com\nimg.example.net\n"
+      "img2.example.net\nimg.example.net\n\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84\n"
+      "t.me\nwww.liveinternet.ru\n";
+  const std::string httpOnly = "old-catalog.ru\nimg.example.net\nwww.liveinternet.ru\n";
+  const struct {
+    const char* conf;
+    const char* option;
+    const std::string& names;
+    const char* summary;
+  } cases[] = {
+      {"", nullptr, httpOnly, "3 addresses found, 3 distinct names, 3 files written\n"},
+      {"", "--secure", all, "14 addresses found, 12 distinct names, 3 files written\n"},
+      {"secure_addresses = 1\n", nullptr, all, "14 addresses found, 12 distinct names, 3 files written\n"},
+      {"secure_addresses = 1\n", "--no-secure", httpOnly, "3 addresses found, 3 distinct names, 3 files written\n"},
+      {"secure_addresses = 0\n", "--secure", all, "14 addresses found, 12 distinct names, 3 files written\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.conf) + (c.option ? c.option : ""));
+    WriteFile(settings + "/brindlemark.conf", "engine_host = tic.example\n" + std::string(c.conf));
+    std::vector<std::string> args = {"--settings", settings, "count", page};
+    if (c.option) args.insert(args.begin(), c.option);
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.code, kExitDone);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.summary);
+    EXPECT_EQ(ReadFile(data + "/outdata.txt"), c.names);
+  }
+
+  WriteFile(settings + "/brindlemark.conf", "secure_addresses = 1\n");
+  std::string shown;
+  const auto window = RunWindow("Button7", page, shown);
+  ClearOutputs();
+  ASSERT_EQ(RunCli({"--settings", settings, "-q", "--secure", "count", page}).code, kExitDone);
+  EXPECT_EQ(Snapshot(data), window);
+  EXPECT_EQ(window.at("outdata.txt"), all);
+
+  // A host through "https://" gives the row and the line it gives through "http://".
+  WriteFile(dir / "https.htm", "<a href=\"https://a.ru/x\">a</a> HTTPS://B.RU\n");
+  WriteFile(dir / "http.htm", "<a href=\"http://a.ru/x\">a</a> HTTP://B.RU\n");
+  ASSERT_EQ(RunCli({"--settings", settings, "-q", "--no-secure", "count", dir / "http.htm"}).code, kExitDone);
+  const auto http = Snapshot(data);
+  ASSERT_EQ(RunCli({"--settings", settings, "-q", "count", dir / "https.htm"}).code, kExitDone);
+  const auto https = Snapshot(data);
+  EXPECT_EQ(https.at("outdata.txt"), "a.ru\nB.RU\n");
+  EXPECT_EQ(https.at("outdata.txt"), http.at("outdata.txt"));
+  EXPECT_EQ(https.at("out.html"), http.at("out.html"));
+}
+
 TEST_F(Cli, ProgressLineOnlyOnATerminal) {
   const std::string big = dir / "big.txt";
   WriteFile(big, std::string(5 << 20, 'x'));
@@ -224,6 +280,7 @@ TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
       {{"--data-dir=", "count"}, kExitUsage, "brindlemark-batch: empty folder name for --data-dir" + usage},
       {{"-s", "", "count"}, kExitUsage, "brindlemark-batch: empty folder name for --settings" + usage},
       {{"extract", "a", "b"}, kExitUsage, "brindlemark-batch: extra operand 'b'" + usage},
+      {{"--secure=1", "count"}, kExitUsage, "brindlemark-batch: option '--secure' doesn't allow an argument" + usage},
       {{"count", dir / "missing.htm"}, kExitFileError,
        "brindlemark-batch: " + dir / "missing.htm" + ": No such file or directory\n"},
       {{"count", data}, kExitFileError, "brindlemark-batch: " + data + ": Is a directory\n"},

@@ -76,6 +76,29 @@ TEST(BrindlemarkConf, KeysOverrideDefaultsAndTheRestIsIgnored) {
   EXPECT_EQ(defaults.browserProgram, "x-www-browser");
 }
 
+// secure_addresses takes a number: 0 off, any other on; a value that is not
+// a number, like a missing key, leaves the default (off).
+TEST(BrindlemarkConf, SecureAddresses) {
+  const struct {
+    const char* text;
+    bool secure;
+  } cases[] = {
+      {"", false},
+      {"secure_addresses = 1\n", true},
+      {"secure_addresses=1\r\n", true},
+      {"secure_addresses = 0\n", false},
+      {"secure_addresses = 2\n", true},
+      {"secure_addresses = yes\n", false},
+      {"secure_addresses = 1\nsecure_addresses = 0\n", false},
+      {"# secure_addresses = 1\n", false},
+  };
+  for (const auto& c : cases) {
+    BrindlemarkConf conf;
+    ParseBrindlemarkConf(c.text, conf);
+    EXPECT_EQ(conf.secureAddresses, c.secure) << c.text;
+  }
+}
+
 TEST(HelpAddresses, FileAddressesEncodeWhatAnAddressCannotHold) {
   EXPECT_EQ(FileAddress("/usr/share/doc/Brindlemark/help-en.html"),
             "file:///usr/share/doc/Brindlemark/help-en.html");

@@ -58,7 +58,7 @@ class ReportFiles : public ::testing::Test {
   }
   // An extraction run from `source`; `rows` holds the rows it wrote.
   std::optional<FileError> Extract(Layout layout, const std::string& source) {
-    ExtractionResult result = RunExtraction(Files(), layout, source, engineHost);
+    ExtractionResult result = RunExtraction(Files(), layout, source, engineHost, {}, schemes);
     rows = result.rows;
     return result.error;
   }
@@ -81,6 +81,7 @@ class ReportFiles : public ::testing::Test {
   TempDir dir;
   std::string dataDir = dir.Path() + "/";
   std::string engineHost = "www.yandex.ru";
+  AddressSchemes schemes = AddressSchemes::Http;
   std::int32_t rows = -1;
 };
 
@@ -250,6 +251,35 @@ TEST_F(ReportFiles, AddressCutByStagingRead) {
     for (const auto& c : cases) {
       ASSERT_FALSE(Run(layout, std::string(c.before, 'x') + "http://ab"));
       EXPECT_EQ(ReadFile(In("outdata.txt")), c.names) << c.before;
+    }
+  }
+}
+
+// An "https://" cut by a read of the source (at 29999 characters) or of the
+// staging file (the first piece holds 29988 bytes of text): as for "http://",
+// a byte further on. With secure addresses off none of these is found.
+TEST_F(ReportFiles, SecureAddressCutByReads) {
+  const struct {
+    const char* what;
+    std::size_t before;
+    std::string tail;
+    std::string names;
+  } cases[] = {
+      {"source read cuts the host", 29988, "https://a.ru\r\n", "a.r\n"},
+      {"source read ends after https://", 29991, "https://a.ru\r\n", " \n"},
+      {"source read ends after https:", 29993, "https://a.ru\r\n", " \n"},
+      {"source read ends inside https:", 29994, "https://a.ru\r\n", ""},
+      {"staging read ends with the host", 29978, "https://ab", "ab\n"},
+      {"staging read ends inside the host", 29979, "https://ab", "a\n"},
+      {"host would start at the piece's end", 29980, "https://ab", ""},
+      {"staging read ends https:/", 29981, "https://ab", ""},
+      {"staging read cuts https:", 29983, "https://ab", ""},
+  };
+  for (AddressSchemes s : {AddressSchemes::Http, AddressSchemes::HttpAndHttps}) {
+    schemes = s;
+    for (const auto& c : cases) {
+      ASSERT_FALSE(Run(Layout::DataFile, std::string(c.before, 'x') + c.tail));
+      EXPECT_EQ(ReadFile(In("outdata.txt")), s == AddressSchemes::Http ? "" : c.names) << c.what;
     }
   }
 }

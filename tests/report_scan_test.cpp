@@ -61,6 +61,57 @@ TEST(ScanLineForAddresses, Table) {
   for (const ScanCase& c : cases) EXPECT_EQ(Hosts(c.line), c.hosts) << c.what;
 }
 
+std::vector<std::string> Hosts(const std::string& line, AddressSchemes schemes) {
+  std::vector<std::string> hosts;
+  ScanLineForAddresses(schemes, line.data(), line.size(), [&](std::size_t start, std::size_t end) {
+    EXPECT_LT(start, end);
+    EXPECT_LE(end, line.size());
+    hosts.push_back(line.substr(start, end - start));
+  });
+  return hosts;
+}
+
+// With secure addresses off (the default) and on: "https:" and "HTTPS:" begin
+// an address only when on, and their host starts a byte later than after
+// "http:", the rest as for "http:". A line here is what one read delivers,
+// so a piece may end anywhere.
+TEST(ScanLineForAddresses, SecureAddresses) {
+  const struct {
+    const char* what;
+    std::string line;
+    std::vector<std::string> off, on;
+  } cases[] = {
+      {"lower-case https", "x https://a.ru/ ", {}, {"a.ru"}},
+      {"capital HTTPS", "HTTPS://A.RU ", {}, {"A.RU"}},
+      {"only the two spellings", "Https://a.ru hTTPS://b.ru HTTPs://c.ru httpS://d.ru ", {}, {}},
+      {"one slash loses the first letter", "https:/a.ru ", {}, {".ru"}},
+      {"https at line end gives one space", "see https:" + kMargin + "\n", {}, {" "}},
+      {"https and slashes at line end", "see https://" + kMargin + "\n", {}, {" "}},
+      {"double s is no scheme", "httpss://a.ru HTTPSS://b.ru ", {}, {}},
+      {"mixed on one line",
+       "<a href=\"http://a.ru\">a</a> <a href='https://b.ru/p'>b</a> HTTP://C.RU HTTPS://D.RU,",
+       {"a.ru", "C.RU"}, {"a.ru", "b.ru", "C.RU", "D.RU"}},
+      {"https right after a host", "http://a.ru/https://b.ru ", {"a.ru"}, {"a.ru", "b.ru"}},
+      {"two run together", "https://a.ruhttps://b.ru ", {}, {"a.ruhttps"}},
+      {"piece of six", "https:", {}, {}},
+      {"piece of seven: start past the end", "https:/", {}, {}},
+      {"piece ends with https://", "xx https://", {}, {}},
+      {"piece ends one byte into the host", "xx https://a", {}, {"a"}},
+      {"piece ends inside the host", "xx https://a.ru", {}, {"a.ru"}},
+      {"piece ends with the colon", "xxxhttps:", {}, {}},
+      {"cut by the read limit: first piece", "x https", {}, {}},
+      {"cut by the read limit: second piece", "://a.ru " + kMargin + "\n", {}, {}},
+      {"cut after http: second piece", "s://a.ru " + kMargin + "\n", {}, {}},
+      {"piece begins inside https", "ttps://a.ru ", {}, {}},
+      {"http as before", "http://a.ru,HTTP://B.RU ", {"a.ru", "B.RU"}, {"a.ru", "B.RU"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hosts(c.line, AddressSchemes::Http), c.off) << c.what;
+    EXPECT_EQ(Hosts(c.line), c.off) << c.what;
+    EXPECT_EQ(Hosts(c.line, AddressSchemes::HttpAndHttps), c.on) << c.what;
+  }
+}
+
 // Every byte value after a host's first byte either ends the host (exactly
 // the 30 delimiters) or continues it.
 TEST(ScanLineForAddresses, EveryByteAfterTheFirst) {

@@ -189,7 +189,7 @@ TEST_F(AppTest, AnExceptionInACommandIsShownAndTheProgramGoesOn) {
   struct Throwing : Form {
     Throwing() : Form(Form1->Desc()) { Bind("Button1Click", [](Component&) { throw std::runtime_error("boom"); }); }
   } throwing;
-  throwing.Click("Button1");
+  platform.ClickOnScreen(throwing, "Button1");
   EXPECT_EQ(platform.exceptions, std::vector<std::string>{"boom"});
 }
 

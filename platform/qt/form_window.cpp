@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -23,15 +24,16 @@ namespace {
 // A label that runs its click handler.
 class ClickableLabel : public QLabel {
  public:
-  ClickableLabel(QWidget* parent, Form& form, std::string name)
-      : QLabel(parent), form_(form), name_(std::move(name)) {}
+  ClickableLabel(QWidget* parent, FormView& view, Form& form, std::string name)
+      : QLabel(parent), view_(view), form_(form), name_(std::move(name)) {}
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) form_.Click(name_);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) view_.ClickFromScreen(form_, name_);
   }
 
  private:
+  FormView& view_;
   Form& form_;
   std::string name_;
 };
@@ -84,6 +86,19 @@ FormWindow::~FormWindow() {
 }
 
 QDialog* FormWindow::Dialog() const { return qobject_cast<QDialog*>(window_.data()); }
+
+int FormWindow::ShowModal() {
+  ShowCentred();
+  if (QDialog* d = Dialog()) return d->exec();
+  return 0;
+}
+
+void FormWindow::Close() { window_->close(); }
+
+void FormWindow::ShowException(const std::string& message) {
+  QMessageBox box(QMessageBox::Critical, Q(ApplicationTitle()), Q(message), QMessageBox::Ok);
+  box.exec();
+}
 
 void FormWindow::BuildControls() {
   std::vector<std::pair<int, QWidget*>> tabStops;
@@ -140,7 +155,7 @@ QWidget* FormWindow::BuildControl(const ControlDesc& desc, QWidget* parent) {
       return frame;
     }
     case ComponentKind::Label: {
-      QLabel* label = *desc.onClick ? new ClickableLabel(parent, form, name) : new QLabel(parent);
+      QLabel* label = *desc.onClick ? new ClickableLabel(parent, *this, form, name) : new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
       return label;
     }
@@ -163,7 +178,7 @@ QWidget* FormWindow::BuildControl(const ControlDesc& desc, QWidget* parent) {
       }
       const int result = desc.modalResult;
       QObject::connect(button, &QPushButton::clicked, button, [this, &form, name, result] {
-        form.Click(name);
+        ClickFromScreen(form, name);
         if (result != 0)
           if (QDialog* d = Dialog()) d->done(result);
       });
@@ -205,7 +220,7 @@ void FormWindow::BuildMenu(QMainWindow* main) {
         action->setShortcutContext(Qt::WidgetShortcut);
       }
       QObject::connect(action, &QAction::triggered, action, [this, &form, name] {
-        form.Click(name);
+        ClickFromScreen(form, name);
         Sync(form[name]);
       });
       actions_[name] = action;

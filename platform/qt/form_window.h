@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/form.h"
+#include "platform/platform.h"
 
 // A UTF-8 text of the program as Qt's string.
 QString Q(const std::string& s);
@@ -27,8 +28,13 @@ class FormWindow : public FormView {
   QDialog* Dialog() const;
 
   void ComponentChanged(Component& c) override;
+  int ShowModal() override;
+  void Close() override;
   // Shows the window centred on the screen, the focus on the first tab stop.
   void ShowCentred();
+
+ protected:
+  void ShowException(const std::string& message) override;
 
  private:
   void BuildControls();

@@ -100,18 +100,6 @@ FormWindow* QtPlatform::WindowOf(const Form* form) const {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-int QtPlatform::ShowModal(Form& form) {
-  FormWindow* w = WindowOf(&form);
-  if (!w) return 0;
-  w->ShowCentred();
-  if (QDialog* d = w->Dialog()) return d->exec();
-  return 0;
-}
-
-void QtPlatform::CloseForm(Form& form) {
-  if (FormWindow* w = WindowOf(&form)) w->Window()->close();
-}
-
 int QtPlatform::Run() {
   FormWindow* w = WindowOf(mainForm_);
   if (!w) return 0;
@@ -135,7 +123,7 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
     // The menu's keys come before the field's own (select all, cut, undo).
     if (std::string name = ShortcutName(key); !name.empty()) {
       if (Component* item = window->Model().ShortcutTarget(name)) {
-        window->Model().Click(item->Name());
+        window->ClickFromScreen(window->Model(), item->Name());
         return true;
       }
     }

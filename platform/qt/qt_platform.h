@@ -22,8 +22,6 @@ class QtPlatform : public QObject, public Platform {
                                             const std::string& argument) override;
   std::string ClipboardText() override;
   void FormConstructed(Form& form) override;
-  int ShowModal(Form& form) override;
-  void CloseForm(Form& form) override;
 
   // Shows the first form created and runs the message loop until it closes.
   int Run();

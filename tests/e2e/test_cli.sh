@@ -44,6 +44,19 @@ cmp -s "$DATA/ou.txt" "$WORK/distinct" || fail "ou.txt: $(od -c "$DATA/ou.txt")"
 [ "$(grep -o 'http://tic.example/cycounter?' "$DATA/oud.html" | wc -l)" -eq 3 ] || fail "oud.html rows"
 [ "$(grep -o 'http://tic.example/cycounter?' "$DATA/out.html" | wc -l)" -eq 5 ] || fail "out.html rows"
 
+# A page saved from a modern site: with --secure every host once per link, in
+# the page's order, the https: ones as well; without it only the http: ones.
+MODERN=$(cd "$(dirname "$0")/../fixtures" && pwd)/modern-page.htm
+out=$(batch --secure --keep-repeats extract "$MODERN") || fail "--secure: exit $?"
+[ "$out" = "14 addresses found, 12 distinct names, 3 files written" ] || fail "--secure summary '$out'"
+printf '%s\n' fonts.gstatic.com fonts.googleapis.com news.example.ru www.googletagmanager.com \
+  news.example.ru old-catalog.ru MIRROR.EXAMPLE.COM shop.example.com img.example.net img2.example.net \
+  img.example.net 'пример.рф' t.me www.liveinternet.ru > "$WORK/modern"
+cmp -s "$DATA/outdata.txt" "$WORK/modern" || fail "--secure outdata.txt: $(cat "$DATA/outdata.txt")"
+batch -q --keep-repeats extract "$MODERN" || fail "without --secure: exit $?"
+printf '%s\n' old-catalog.ru img.example.net www.liveinternet.ru > "$WORK/modern"
+cmp -s "$DATA/outdata.txt" "$WORK/modern" || fail "without --secure outdata.txt: $(cat "$DATA/outdata.txt")"
+
 # The file the window would show, for a script to use.
 [ "$(batch -q -p count "$WORK/page.htm")" = "$DATA/oud.html" ] || fail "path after a removal"
 [ "$(batch -q -p --keep-repeats extract "$WORK/page.htm")" = "$DATA/outdata.txt" ] || fail "path without removal"

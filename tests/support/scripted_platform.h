@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,11 +55,32 @@ class ScriptedPlatform : public Platform {
     return launchFailure;
   }
   std::string ClipboardText() override { return clipboard; }
-  int ShowModal(Form& form) override {
-    modals.push_back(&form);
-    return 1;
+  // Every form gets a view that records its showings and closings here.
+  class RecordingView : public FormView {
+   public:
+    // Forms may be deleted before their views: a view never looks at its
+    // form once made.
+    RecordingView(ScriptedPlatform& p, Form& f) : platform_(p), form_(f) { form_.SetView(this); }
+    void ComponentChanged(Component&) override {}
+    int ShowModal() override {
+      platform_.modals.push_back(&form_);
+      return 1;
+    }
+    void Close() override { platform_.closed.push_back(&form_); }
+
+   protected:
+    void ShowException(const std::string& message) override { platform_.exceptions.push_back(message); }
+
+   private:
+    ScriptedPlatform& platform_;
+    Form& form_;
+  };
+  void FormConstructed(Form& form) override { views.push_back(std::make_unique<RecordingView>(*this, form)); }
+  // A click on the form's window, as the screen gives it.
+  void ClickOnScreen(Form& form, std::string_view name) {
+    if (!form.View()) FormConstructed(form);
+    form.View()->ClickFromScreen(form, name);
   }
-  void CloseForm(Form& form) override { closed.push_back(&form); }
 
   // Forgets what was recorded (not the queued answers).
   void Forget() {
@@ -79,4 +101,5 @@ class ScriptedPlatform : public Platform {
   std::vector<const Form*> modals;
   std::vector<const Form*> closed;
   std::string clipboard;
+  std::vector<std::unique_ptr<RecordingView>> views;
 };
