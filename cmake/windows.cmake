@@ -65,6 +65,8 @@ if(BRINDLEMARK_TESTS)
   add_executable(brindlemark_tests ${TEST_SOURCES} ${WIN32_TEST_SOURCES})
   target_include_directories(brindlemark_tests PRIVATE ${SRC}/tests)
   target_link_libraries(brindlemark_tests PRIVATE brindlemark_cli brindlemark_core gtest gtest_main)
+  # The tests run under Wine, which shows the source tree on its drive Z:.
+  target_compile_definitions(brindlemark_tests PRIVATE BRINDLEMARK_TEST_FIXTURES="Z:${SRC}/tests/fixtures")
   # The stand-in for "iexplore.exe" in the tests' Wine prefix.
   add_executable(record-launch WIN32 ${SRC}/tests/win32/record_launch.cpp)
 
@@ -81,13 +83,16 @@ if(BRINDLEMARK_TESTS)
   # front of it): a start per test case would cost half a second each. Under
   # a Russian locale, so that the ANSI code page is 1251. Left out: the cases
   # that hold only on Linux: help pages as file:// addresses (tests/win32 has
-  # the Windows counterpart), and three whose expected messages spell the
-  # program's paths with '/' where Windows joins them with '\'.
+  # the Windows counterpart), three whose expected messages spell the
+  # program's paths with '/' where Windows joins them with '\', and one that
+  # expects a name list with LF line ends (win_batch compares the same kind
+  # of run with the Linux program's files).
   set(LINUX_ONLY_TESTS
     AppTest.ASettingThatCannotBeWrittenStillTakesEffectAndIsReported
     AppTest.HelpPagesDefaultToThePagesShippedWithTheProgram
     Cli.PrintsSummaryAndPath
-    Cli.UsageErrorsAndUnreadableFilesChangeNothing)
+    Cli.UsageErrorsAndUnreadableFilesChangeNothing
+    Cli.SecureAddressesOnAModernPage)
   list(JOIN LINUX_ONLY_TESTS ":" LINUX_ONLY_FILTER)
   add_test(NAME win_unit_tests COMMAND brindlemark_tests --gtest_brief=1 "--gtest_filter=-${LINUX_ONLY_FILTER}")
   set_tests_properties(win_unit_tests PROPERTIES LABELS windows TIMEOUT 300 FIXTURES_REQUIRED wine

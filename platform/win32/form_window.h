@@ -4,7 +4,11 @@
 // window mirrors the form's components as they change.
 #pragma once
 
+// Before windows.h, which would rename the platform's member MessageBox.
+#include "platform/platform.h"
+
 #include <windows.h>
+#undef MessageBox
 
 #include <map>
 #include <string>
@@ -25,16 +29,22 @@ class Win32FormWindow : public FormView {
   bool IsDialog() const { return form_.Desc().menu.empty(); }
 
   void ComponentChanged(Component& c) override;
-  // Shows the window centred on the work area, the focus on the first tab stop.
-  void ShowCentred();
   // Shows a dialog form modally, its owner disabled, until it is closed;
   // returns the modal result (0 when closed by its close box).
-  int RunModal();
+  int ShowModal() override;
+  // Ends a dialog's modal showing; destroys the main window, which ends the
+  // message loop.
+  void Close() override;
+  // Shows the window centred on the work area, the focus on the first tab stop.
+  void ShowCentred();
   void EndModal(int result);
   // Keyboard handling for a message of this window before it is dispatched:
   // the menu's shortcut keys, then Tab, Enter and the arrows among the
   // controls. True when the message was used.
   bool PreTranslate(MSG& msg);
+
+ protected:
+  void ShowException(const std::string& message) override;
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -321,7 +321,7 @@ void Win32FormWindow::ShowCentred() {
   FocusFirst();
 }
 
-int Win32FormWindow::RunModal() {
+int Win32FormWindow::ShowModal() {
   HWND owner = owner_ && IsWindowEnabled(owner_) ? owner_ : nullptr;
   if (owner) EnableWindow(owner, FALSE);
   modal_ = true;
@@ -349,6 +349,20 @@ int Win32FormWindow::RunModal() {
   return modalResult_;
 }
 
+void Win32FormWindow::Close() {
+  if (!hwnd_) return;
+  if (IsDialog()) {
+    EndModal(0);
+  } else {
+    DestroyWindow(hwnd_);
+  }
+}
+
+void Win32FormWindow::ShowException(const std::string& message) {
+  MessageBoxW(nullptr, WideFromTarget(message).c_str(), WideFromUtf8(ApplicationTitle()).c_str(),
+              MB_ICONERROR | MB_OK);
+}
+
 void Win32FormWindow::EndModal(int result) {
   modalResult_ = result;
   modalDone_ = true;
@@ -368,11 +382,11 @@ void Win32FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (lParam == 0 && code == 1 && id >= kFirstShortcutId && id < kFirstShortcutId + 26) {
     // A shortcut key: the item of the menu shown that carries it.
     const std::string key = std::string("Ctrl+") + static_cast<char>('A' + (id - kFirstShortcutId));
-    if (Component* item = form_.ShortcutTarget(key)) form_.Click(item->Name());
+    if (Component* item = form_.ShortcutTarget(key)) ClickFromScreen(form_, item->Name());
     return;
   }
   if (lParam == 0 && id >= kFirstMenuId && id < kFirstMenuId + static_cast<int>(menu.size())) {
-    form_.Click(menu[static_cast<std::size_t>(id - kFirstMenuId)].name);
+    ClickFromScreen(form_, menu[static_cast<std::size_t>(id - kFirstMenuId)].name);
     return;
   }
   if (id == IDOK || id == IDCANCEL) {
@@ -380,7 +394,7 @@ void Win32FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (id == IDOK)
       for (std::size_t i = 0; i < controls.size(); ++i)
         if (controls[i].isDefault && form_[controls[i].name].Visible()) {
-          form_.Click(controls[i].name);
+          ClickFromScreen(form_, controls[i].name);
           if (controls[i].modalResult) EndModal(controls[i].modalResult);
         }
     return;
@@ -390,12 +404,12 @@ void Win32FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   switch (desc.kind) {
     case ComponentKind::Button:
       if (code == BN_CLICKED) {
-        form_.Click(desc.name);
+        ClickFromScreen(form_, desc.name);
         if (desc.modalResult) EndModal(desc.modalResult);
       }
       break;
     case ComponentKind::Label:
-      if (code == STN_CLICKED) form_.Click(desc.name);
+      if (code == STN_CLICKED) ClickFromScreen(form_, desc.name);
       break;
     case ComponentKind::Edit:
       if (code == EN_CHANGE && !syncing_) {

@@ -1,21 +1,20 @@
 // The platform on the Win32 API: MessageBoxW, GetOpenFileNameW,
-// ShellExecuteW, the clipboard, and a native window for every form (the
-// existence test, FindFirstFileW, is native::Exists). Texts for the screen go through the wide-character functions;
-// paths are ANSI bytes (see text_win32.h).
+// ShellExecuteExW, the clipboard, and a native window for every form (the
+// existence test, FindFirstFileW, is native::Exists). Texts for the screen
+// go through the wide-character functions; paths are ANSI bytes (see
+// text_win32.h).
 #pragma once
 
 // Before windows.h, which would rename the member MessageBox to MessageBoxW.
 #include "platform/platform.h"
 
 #include <windows.h>
+#undef MessageBox
 
 #include <map>
 #include <memory>
 
 #include "platform/win32/form_window.h"
-
-// windows.h names MessageBoxW "MessageBox": the platform's member keeps its name.
-#undef MessageBox
 
 class Win32Platform : public Platform {
  public:
@@ -30,8 +29,6 @@ class Win32Platform : public Platform {
                                             const std::string& argument) override;
   std::string ClipboardText() override;
   void FormConstructed(Form& form) override;
-  int ShowModal(Form& form) override;
-  void CloseForm(Form& form) override;
 
   // Shows the first form created and runs the message loop until it closes.
   int Run();

@@ -117,21 +117,6 @@ void Win32Platform::FormConstructed(Form& form) {
   if (!mainForm_) mainForm_ = &form;
 }
 
-int Win32Platform::ShowModal(Form& form) {
-  Win32FormWindow* w = WindowOf(&form);
-  return w ? w->RunModal() : 0;
-}
-
-void Win32Platform::CloseForm(Form& form) {
-  Win32FormWindow* w = WindowOf(&form);
-  if (!w || !w->Handle()) return;
-  if (w->IsDialog()) {
-    w->EndModal(0);
-  } else {
-    DestroyWindow(w->Handle());
-  }
-}
-
 int Win32Platform::Run() {
   Win32FormWindow* main = WindowOf(mainForm_);
   if (!main) return 0;

@@ -84,12 +84,18 @@ for entry in "${cases[@]}"; do
 done
 long_line > "$WORK/linux/source-long_line.txt"
 cp "$WORK/linux/source-long_line.txt" "$WORK/windows/source-long_line.txt"
+# A saved page of today's web, https: links among its http: ones.
+for side in linux windows; do
+  cp "$(dirname "$0")/../fixtures/modern-page.htm" "$WORK/$side/source-modern_page.txt"
+done
 
-for entry in "${cases[@]}" "long_line|"; do
+for entry in "${cases[@]}" "long_line|" "modern_page|"; do
   name=${entry%%|*}
   run_case "$name" "extract"
   run_case "$name" "--remove-repeats count"
 done
+run_case modern_page "--secure count"
+run_case modern_page "--secure --remove-repeats extract"
 
 # A source that does not exist: the same status and message, the path aside.
 rm -f "$WORK"/linux/data/* "$WORK"/windows/data/*
