@@ -1,21 +1,34 @@
-// Speed and memory of the batch report, beside reference tools run on the
-// same data in the same run:
-//   - a Count TIC extraction (data-file layout) of a ~200 MB HTML source with
-//     ~1M links and CR LF line ends, beside `cat` copying every byte the run
-//     reads and writes, and beside `rg -o` extracting the same addresses;
-//   - the removal of repeated names from the resulting name list (1M names,
-//     100k distinct), beside `awk '!seen[$0]++'`;
-//   - the peak memory of a run on a 1 MB and on a 1 GB source, each in a
-//     fresh process.
+// Speed and memory of the batch report, each figure printed beside its
+// reference, measured in the same run on the same data, and beside its
+// target:
+//   - a Count TIC run (data-file layout, repeated names kept) of a ~210 MB
+//     HTML source with ~1.7M links and CR LF line ends, as the window runs it
+//     (in this process) and as `brindlemark-batch -k count` runs it: its wall
+//     time beside `cat` copying every file the run reads and writes, each to
+//     a file of its own; its processor time beside that of
+//     `rg -o '(http|HTTP):[^" <>]*'` on the source;
+//   - the distinct-name count of brindlemark-batch's summary line, beside the
+//     run it follows;
+//   - the removal of repeated names from a list of 1M names (100k distinct),
+//     beside `awk '!seen[$0]++'`;
+//   - the peak memory of a run that holds no names (the window's, and
+//     `brindlemark-batch -q`) on a 1 MiB and on a 1 GiB source whose hosts
+//     are nearly all distinct; and the memory that the summary's count and
+//     the removal take for a name list of 21M distinct hosts, beside the
+//     names' own bytes.
+// Ratios are medians over rounds of pairs run in turn (first one, then the
+// other first), so that a busy moment of the machine falls on both.
 //
-// Usage: brindlemark_bench [--dir PARENT] [--mb SIZE] [--keep]
+// Usage: brindlemark_bench [--dir PARENT] [--mb SIZE] [--distinct N] [--keep]
 // The data goes to a new folder under PARENT (default /tmp), removed at the
-// end unless --keep.
+// end unless --keep. brindlemark-batch is looked for beside the benchmark.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +42,7 @@
 #include "report/batch_run.h"
 #include "report/duplicate_removal.h"
 #include "report/extraction.h"
-#include "settings/settings.h"
+#include "report/name_set.h"
 
 namespace {
 
@@ -42,15 +55,36 @@ void Die(const std::string& what) {
 }
 
 constexpr const char* kEngineHost = "www.yandex.ru";
-RunFiles files;
 
-void UseDataDir(const std::string& dir) {
-  files = RunFiles::From([&dir](std::string_view name) { return dir + "/" + std::string(name); });
+RunFiles FilesIn(const std::string& dir) {
+  return RunFiles::From([&dir](std::string_view name) { return dir + "/" + std::string(name); });
+}
+
+// A Count TIC run of `source` that writes its files in `dir`, names kept.
+std::int32_t CountTicRun(const std::string& dir, const std::string& source) {
+  BatchRequest request;
+  request.action = BatchAction::CountTic;
+  request.source = source;
+  request.files = FilesIn(dir);
+  request.engineHost = kEngineHost;
+  const BatchOutcome out = RunBatch(request);
+  if (out.error) {
+    std::fprintf(stderr, "run failed: %s: %s\n", out.error->path.c_str(), out.error->Reason().c_str());
+    std::exit(1);
+  }
+  return out.addressCount;
+}
+
+void RemovalIn(const std::string& dir) {
+  if (auto e = RemoveRepeatedNames(FilesIn(dir), kEngineHost).error) {
+    std::fprintf(stderr, "removal failed: %s: %s\n", e->path.c_str(), e->Reason().c_str());
+    std::exit(1);
+  }
 }
 
 // Writes a synthetic HTML page: one link per line of about `lineBytes`
 // bytes, hosts drawn from `distinct` names, CR LF line ends.
-std::uint64_t WriteSource(const std::string& path, std::uint64_t bytes, int distinct, std::size_t lineBytes) {
+std::uint64_t WriteSource(const std::string& path, std::uint64_t bytes, unsigned distinct, std::size_t lineBytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) Die(path);
   std::mt19937 random(7);
@@ -60,7 +94,7 @@ std::uint64_t WriteSource(const std::string& path, std::uint64_t bytes, int dist
                        "incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud "
                        "exercitation ullamco laboris nisi ut aliquip ex ea commodo consequat. ";
   while (written < bytes) {
-    const unsigned host = random() % static_cast<unsigned>(distinct);
+    const unsigned host = random() % distinct;
     char link[160];
     const bool upper = random() % 16 == 0;
     std::snprintf(link, sizeof link, "<li><a href=\"%s://www.site%u.example.ru/page/%u.html\">site %u</a> ",
@@ -77,15 +111,30 @@ std::uint64_t WriteSource(const std::string& path, std::uint64_t bytes, int dist
   return links;
 }
 
-double Seconds(const std::function<void()>& work) {
+// Wall and processor time (user and system) of a piece of work.
+struct Cost {
+  double wall = 0, cpu = 0;
+};
+
+double CpuSeconds(const rusage& u) {
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+Cost InProcess(const std::function<void()>& work) {
+  rusage before, after;
+  ::getrusage(RUSAGE_SELF, &before);
   const auto start = Clock::now();
   work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  ::getrusage(RUSAGE_SELF, &after);
+  return {wall, CpuSeconds(after) - CpuSeconds(before)};
 }
 
 // Runs a program with its standard output sent to `out`; ends the benchmark
 // when it fails.
-void RunProgram(const std::vector<std::string>& argv, const std::string& out) {
+Cost RunProgram(const std::vector<std::string>& argv, const std::string& out) {
+  const auto start = Clock::now();
   const pid_t pid = ::fork();
   if (pid < 0) Die("fork");
   if (pid == 0) {
@@ -98,20 +147,51 @@ void RunProgram(const std::vector<std::string>& argv, const std::string& out) {
     _exit(127);
   }
   int status = 0;
-  if (::waitpid(pid, &status, 0) < 0) Die("waitpid");
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) < 0) Die("wait4");
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed (status %d)\n", argv[0].c_str(), status);
     std::exit(1);
   }
+  return {wall, CpuSeconds(usage)};
 }
 
-// The best of a few timings of each task, the tasks taking turns so that a
-// busy moment of the machine does not fall on one of them alone.
-std::vector<double> Best(int rounds, const std::vector<std::function<void()>>& tasks) {
-  std::vector<double> best(tasks.size(), 1e300);
-  for (int r = 0; r < rounds; ++r)
-    for (std::size_t t = 0; t < tasks.size(); ++t) best[t] = std::min(best[t], Seconds(tasks[t]));
-  return best;
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Rounds of a pair of tasks, run in turn: a then b, then b then a.
+struct Pairs {
+  std::vector<Cost> a, b;
+  double A(double Cost::*m) const { return Median(Field(a, m)); }
+  double B(double Cost::*m) const { return Median(Field(b, m)); }
+  double Ratio(double Cost::*m) const {
+    std::vector<double> r;
+    for (std::size_t i = 0; i < a.size(); ++i) r.push_back(a[i].*m / b[i].*m);
+    return Median(r);
+  }
+  static std::vector<double> Field(const std::vector<Cost>& v, double Cost::*m) {
+    std::vector<double> out;
+    for (const Cost& c : v) out.push_back(c.*m);
+    return out;
+  }
+};
+
+Pairs Alternate(int rounds, const std::function<Cost()>& a, const std::function<Cost()>& b) {
+  Pairs p;
+  for (int r = 0; r < rounds; ++r) {
+    if (r % 2 == 0) {
+      p.a.push_back(a());
+      p.b.push_back(b());
+    } else {
+      p.b.push_back(b());
+      p.a.push_back(a());
+    }
+  }
+  return p;
 }
 
 std::uint64_t FileSize(const std::string& path) {
@@ -131,30 +211,60 @@ std::uint64_t CountLines(const std::string& path) {
   return lines;
 }
 
-// A run in this process, started fresh by the parent for its peak memory,
-// which it prints: the high-water mark of its own memory (VmHWM, in KiB).
-// The rusage of a forked child would also count the parent's memory at the
-// fork, which exec does not forget.
-int ChildRun(const std::string& dir, const std::string& source) {
-  UseDataDir(dir);
-  if (auto e = RunExtraction(files, Layout::DataFile, source, kEngineHost).error) {
-    std::fprintf(stderr, "run failed: %s: %s\n", e->path.c_str(), e->Reason().c_str());
-    return 1;
+// Copies the first `lines` lines of a file.
+void CopyLines(const std::string& from, const std::string& to, std::uint64_t lines) {
+  FILE* in = std::fopen(from.c_str(), "rb");
+  FILE* out = std::fopen(to.c_str(), "wb");
+  if (!in || !out) Die(to);
+  int c;
+  while (lines > 0 && (c = std::getc(in)) != EOF) {
+    std::putc(c, out);
+    lines -= c == '\n';
   }
+  std::fclose(in);
+  if (std::fclose(out) != 0) Die(to);
+}
+
+// --- memory, each in a fresh process ----------------------------------------
+
+// The high-water mark of this process's memory (VmHWM), in KiB. The rusage of
+// a forked child would also count the parent's memory at the fork, which exec
+// does not forget.
+long PeakKiB() {
   std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 1;
+  if (!status) return -1;
   char line[256];
   long kib = -1;
   while (std::fgets(line, sizeof line, status))
     if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
   std::fclose(status);
+  return kib;
+}
+
+// The child's work: "run DIR SOURCE" (an extraction run and its removal
+// decision, names kept: the window's run, and brindlemark-batch's with -q),
+// "count FILE" (the summary's count), "removal DIR". Prints its peak memory.
+int Child(const std::string& what, const std::string& a, const std::string& b) {
+  if (what == "run") {
+    CountTicRun(a, b);
+  } else if (what == "count") {
+    std::size_t n = 0;
+    if (CountDistinctLines(a, n)) return 1;
+  } else if (what == "removal") {
+    RemovalIn(a);
+  } else {
+    return 2;
+  }
+  const long kib = PeakKiB();
   std::printf("%ld\n", kib);
   return kib < 0;
 }
 
-double PeakMiB(const std::string& dir, const std::string& source) {
+double PeakMiB(const std::string& dir, const std::vector<std::string>& childArgs) {
   const std::string out = dir + "/peak.out";
-  RunProgram({"/proc/self/exe", "--child-run", dir, source}, out);
+  std::vector<std::string> argv = {"/proc/self/exe", "--child"};
+  argv.insert(argv.end(), childArgs.begin(), childArgs.end());
+  RunProgram(argv, out);
   std::FILE* f = std::fopen(out.c_str(), "r");
   long kib = -1;
   if (!f || std::fscanf(f, "%ld", &kib) != 1) Die(out);
@@ -182,110 +292,209 @@ void ConcatenateCopies(const std::string& from, const std::string& to, std::uint
   ::close(out);
 }
 
+// A name list of `count` distinct hosts; returns its size in bytes.
+std::uint64_t WriteDistinctNames(const std::string& path, std::uint64_t count) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) Die(path);
+  for (std::uint64_t i = 0; i < count; ++i)
+    std::fprintf(f, "www.site%llu.example.ru\n", static_cast<unsigned long long>(i * 2654435761u % 4294967291u));
+  if (std::fclose(f) != 0) Die(path);
+  return FileSize(path);
+}
+
+// --- report -----------------------------------------------------------------
+
+std::string Fmt(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// One line of the table; a ratio below 0 is left out.
+void Row(const char* measure, const std::string& figure, const std::string& reference, double ratio,
+         const char* target, bool met) {
+  const std::string r = ratio < 0 ? "" : Fmt("%6.3f", ratio);
+  std::printf("  %-44s %-16s %-30s %6s  %-8s %s\n", measure, figure.c_str(), reference.c_str(), r.c_str(), target,
+              met ? "met" : "NOT met");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--child-run") == 0) return ChildRun(argv[2], argv[3]);
+  if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
+    return Child(argv[2], argc > 3 ? argv[3] : "", argc > 4 ? argv[4] : "");
 
   std::string parent = "/tmp";
   std::uint64_t megabytes = 200;
+  std::uint64_t manyDistinct = 21000000;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) parent = argv[++i];
     else if (!std::strcmp(argv[i], "--mb") && i + 1 < argc) megabytes = std::strtoull(argv[++i], nullptr, 10);
+    else if (!std::strcmp(argv[i], "--distinct") && i + 1 < argc) manyDistinct = std::strtoull(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--keep")) keep = true;
     else {
-      std::fprintf(stderr, "usage: %s [--dir PARENT] [--mb SIZE] [--keep]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--dir PARENT] [--mb SIZE] [--distinct N] [--keep]\n", argv[0]);
       return 2;
     }
   }
+  const std::string batch = fs::path(fs::read_symlink("/proc/self/exe")).parent_path() / "brindlemark-batch";
+  if (::access(batch.c_str(), X_OK) != 0) Die(batch);
   std::string dir = parent + "/brindlemark-bench-XXXXXX";
   if (!::mkdtemp(dir.data())) Die(dir);
-  UseDataDir(dir);
   const std::string source = dir + "/indata.txt";
-  const int rounds = 5;
+  const std::string settings = dir + "/settings";
+  fs::create_directory(settings);
+  const int rounds = 7;
 
   std::printf("data in %s\n", dir.c_str());
-  const std::uint64_t links = WriteSource(source, megabytes << 20, 100000, 200);
+  const std::uint64_t links = WriteSource(source, megabytes << 20, 100000, 122);
   std::printf("source: %.1f MB, %llu links, CR LF lines\n\n", FileSize(source) / 1e6,
               static_cast<unsigned long long>(links));
 
-  // --- extraction --------------------------------------------------------
+  // --- the run -------------------------------------------------------------
   std::int32_t addressCount = 0;
-  const auto runOnce = [&] {
-    BatchRequest request;
-    request.action = BatchAction::CountTic;
-    request.source = source;
-    request.files = files;
-    request.engineHost = kEngineHost;
-    const BatchOutcome out = RunBatch(request);
-    addressCount = out.addressCount;
-    if (out.error) {
-      std::fprintf(stderr, "run failed: %s: %s\n", out.error->path.c_str(), out.error->Reason().c_str());
-      std::exit(1);
-    }
+  const auto windowRun = [&] { return InProcess([&] { addressCount = CountTicRun(dir, source); }); };
+  const auto batchRun = [&](bool quiet) {
+    std::vector<std::string> args = {batch, "-k", "-s", settings, "-d", dir};
+    if (quiet) args.push_back("-q");
+    args.push_back("count");
+    return RunProgram(args, dir + "/summary.out");
   };
-  runOnce();  // the outputs exist from here on, as they do for every later run
+  windowRun();  // the outputs exist from here on, as they do for every later run
   const std::string staging = dir + "/o.txt", report = dir + "/out.html", names = dir + "/outdata.txt";
   const std::uint64_t touched = FileSize(source) + FileSize(staging) + FileSize(report) + FileSize(names);
   // The floor copies each of those files to a file of its own, which, like
   // the run's outputs, exists from the round before and is emptied.
   const std::vector<std::string> copied = {source, staging, report, names};
-  const auto copyEach = [&] {
-    for (std::size_t i = 0; i < copied.size(); ++i)
-      RunProgram({"cat", copied[i]}, dir + "/copy" + std::to_string(i));
+  const auto floor = [&] {
+    Cost c;
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+      const Cost one = RunProgram({"cat", copied[i]}, dir + "/copy" + std::to_string(i));
+      c.wall += one.wall;
+      c.cpu += one.cpu;
+    }
+    return c;
   };
-  const auto copyAll = [&] { RunProgram({"cat", source, staging, report, names}, dir + "/copy"); };
-  const char* pattern = "(?:http|HTTP):...[^ !\"#$%&'()*+,/:;<=>?@\\[\\\\\\]^`{|}~]*";
-  const auto rgOnce = [&] {
-    RunProgram({"rg", "-o", "-a", "--no-line-number", "--no-filename", pattern, source}, dir + "/rg.out");
-  };
-  const std::vector<double> t = Best(rounds, {runOnce, copyEach, copyAll, rgOnce});
-  const double run = t[0], floor = t[1], floorOne = t[2], rg = t[3];
+  const auto rg = [&] { return RunProgram({"rg", "-o", "(http|HTTP):[^\" <>]*", source}, dir + "/rg.out"); };
+
+  const Pairs windowFloor = Alternate(rounds, windowRun, floor);
+  const Pairs windowRg = Alternate(rounds, windowRun, rg);
+  const Pairs batchFloor = Alternate(rounds, [&] { return batchRun(false); }, floor);
+  const Pairs batchRg = Alternate(rounds, [&] { return batchRun(false); }, rg);
+  // The summary's count, in this process, right after the run it counts.
+  std::size_t distinct = 0;
+  const Pairs count = Alternate(
+      rounds,
+      [&] {
+        return InProcess([&] {
+          if (CountDistinctLines(names, distinct)) Die(names);
+        });
+      },
+      windowRun);
+  const Pairs quietAndNot = Alternate(rounds, [&] { return batchRun(false); }, [&] { return batchRun(true); });
   for (std::size_t i = 0; i < copied.size(); ++i) ::unlink((dir + "/copy" + std::to_string(i)).c_str());
-  ::unlink((dir + "/copy").c_str());
   const std::uint64_t rgMatches = CountLines(dir + "/rg.out");
   ::unlink((dir + "/rg.out").c_str());
 
-  std::printf("Count TIC run (data-file layout): %d addresses (rg -o: %llu matches)\n", addressCount,
-              static_cast<unsigned long long>(rgMatches));
+  std::printf("Count TIC run (data-file layout): %d addresses (rg -o: %llu matches), %zu distinct names\n",
+              addressCount, static_cast<unsigned long long>(rgMatches), distinct);
   std::printf("  bytes read and written: %.1f MB (source, o.txt %.1f MB, out.html %.1f MB, outdata.txt %.1f MB)\n",
               touched / 1e6, FileSize(staging) / 1e6, FileSize(report) / 1e6, FileSize(names) / 1e6);
-  std::printf("  %-42s %7.3f s\n", "run", run);
-  std::printf("  %-42s %7.3f s   run / floor = %.2f (target <= 2)\n", "I/O floor: cat copying those files", floor,
-              run / floor);
-  std::printf("  %-42s %7.3f s   run / that  = %.2f\n", "  the same into one file (copy_file_range)", floorOne,
-              run / floorOne);
-  std::printf("  %-42s %7.3f s   run / rg    = %.2f (target <= 1.5)\n", "rg -o on the source", rg, run / rg);
+  std::printf("  medians of %d rounds of pairs; the ratio is the median of the pairs' ratios\n\n", rounds);
+  std::printf("  %-44s %-16s %-30s %6s  %-8s\n", "measure", "figure", "reference", "ratio", "target");
+  Row("window run, wall", Fmt("%.3f s", windowFloor.A(&Cost::wall)),
+      Fmt("cat floor %.3f s", windowFloor.B(&Cost::wall)), windowFloor.Ratio(&Cost::wall), "<= 1.2",
+      windowFloor.Ratio(&Cost::wall) <= 1.2);
+  Row("window run, processor", Fmt("%.3f s", windowRg.A(&Cost::cpu)), Fmt("rg -o %.3f s", windowRg.B(&Cost::cpu)),
+      windowRg.Ratio(&Cost::cpu), "<= 0.5", windowRg.Ratio(&Cost::cpu) <= 0.5);
+  Row("brindlemark-batch -k count, wall", Fmt("%.3f s", batchFloor.A(&Cost::wall)),
+      Fmt("cat floor %.3f s", batchFloor.B(&Cost::wall)), batchFloor.Ratio(&Cost::wall), "<= 1.2",
+      batchFloor.Ratio(&Cost::wall) <= 1.2);
+  Row("brindlemark-batch -k count, processor", Fmt("%.3f s", batchRg.A(&Cost::cpu)),
+      Fmt("rg -o %.3f s", batchRg.B(&Cost::cpu)), batchRg.Ratio(&Cost::cpu), "<= 0.5",
+      batchRg.Ratio(&Cost::cpu) <= 0.5);
+  Row("summary's distinct count, wall", Fmt("%.3f s", count.A(&Cost::wall)),
+      Fmt("window run %.3f s", count.B(&Cost::wall)), count.Ratio(&Cost::wall), "<= 0.05",
+      count.Ratio(&Cost::wall) <= 0.05);
+  Row("summary's distinct count, processor", Fmt("%.3f s", count.A(&Cost::cpu)),
+      Fmt("window run %.3f s", count.B(&Cost::cpu)), count.Ratio(&Cost::cpu), "<= 0.05",
+      count.Ratio(&Cost::cpu) <= 0.05);
+  std::printf("  %-44s %-16s %-30s %6.3f  (the count and its noise)\n", "brindlemark-batch count beside -q, wall",
+              Fmt("%.3f s", quietAndNot.A(&Cost::wall)).c_str(),
+              Fmt("-q %.3f s", quietAndNot.B(&Cost::wall)).c_str(), quietAndNot.Ratio(&Cost::wall));
+  std::printf("  %-44s %-16s %-30s %6.3f\n", "brindlemark-batch count beside -q, processor",
+              Fmt("%.3f s", quietAndNot.A(&Cost::cpu)).c_str(),
+              Fmt("-q %.3f s", quietAndNot.B(&Cost::cpu)).c_str(), quietAndNot.Ratio(&Cost::cpu));
 
   // --- removal -------------------------------------------------------------
-  const std::uint64_t nameCount = CountLines(names);
-  const std::vector<double> r = Best(rounds, {
+  const std::string removalDir = dir + "/removal";
+  fs::create_directory(removalDir);
+  const std::string removalNames = removalDir + "/outdata.txt";
+  CopyLines(names, removalNames, 1000000);
+  const Pairs removal = Alternate(
+      rounds,
       [&] {
-        if (auto e = RemoveRepeatedNames(files, kEngineHost).error) {
-          std::fprintf(stderr, "removal failed: %s: %s\n", e->path.c_str(), e->Reason().c_str());
-          std::exit(1);
-        }
+        return InProcess([&] { RemovalIn(removalDir); });
       },
-      [&] { RunProgram({"awk", "!seen[$0]++", names}, dir + "/awk.out"); }});
-  const double removal = r[0], awk = r[1];
-  const bool same = CountLines(dir + "/awk.out") == CountLines(dir + "/ou.txt");
+      [&] { return RunProgram({"awk", "!seen[$0]++", removalNames}, dir + "/awk.out"); });
+  const bool same = CountLines(dir + "/awk.out") == CountLines(removalDir + "/ou.txt");
   std::printf("\nRepeated-name removal: %llu names, %llu distinct%s\n",
-              static_cast<unsigned long long>(nameCount),
-              static_cast<unsigned long long>(CountLines(dir + "/ou.txt")), same ? "" : " (awk disagrees!)");
-  std::printf("  %-42s %7.3f s\n", "RemoveRepeatedNames", removal);
-  std::printf("  %-42s %7.3f s   removal / awk = %.2f (target <= 1)\n", "awk '!seen[$0]++'", awk, removal / awk);
+              static_cast<unsigned long long>(CountLines(removalNames)),
+              static_cast<unsigned long long>(CountLines(removalDir + "/ou.txt")), same ? "" : " (awk disagrees!)");
+  Row("removal, wall", Fmt("%.3f s", removal.A(&Cost::wall)), Fmt("awk %.3f s", removal.B(&Cost::wall)),
+      removal.Ratio(&Cost::wall), "<= 0.25", removal.Ratio(&Cost::wall) <= 0.25);
   ::unlink((dir + "/awk.out").c_str());
+  fs::remove_all(removalDir);
 
-  // --- peak memory ---------------------------------------------------------
+  // --- memory of a run that holds no names ------------------------------------
+  for (const std::string& f : {staging, report, names}) ::unlink(f.c_str());
   const std::string small = dir + "/small.txt", large = dir + "/large.txt";
-  ConcatenateCopies(source, small, 1 << 20);
-  ConcatenateCopies(source, large, std::uint64_t{1} << 30);
-  const double smallPeak = PeakMiB(dir, small);
-  const double largePeak = PeakMiB(dir, large);
-  std::printf("\nPeak memory of a run (fresh process, VmHWM)\n");
-  std::printf("  %-42s %7.1f MiB\n", "1 MiB source", smallPeak);
-  std::printf("  %-42s %7.1f MiB   difference %.1f MiB\n", "1 GiB source", largePeak, largePeak - smallPeak);
+  const std::uint64_t largeLinks = WriteSource(large, std::uint64_t{1} << 30, 4000000000u, 122);
+  ConcatenateCopies(large, small, 1 << 20);
+  const double smallPeak = PeakMiB(dir, {"run", dir, small});
+  const double largePeak = PeakMiB(dir, {"run", dir, large});
+  std::printf("\nPeak memory of a run that holds no names (window; brindlemark-batch -q), fresh process, VmHWM\n");
+  std::printf("  %-44s %7.1f MiB\n", "1 MiB source", smallPeak);
+  std::printf("  %-44s %7.1f MiB   (%llu links, nearly all hosts distinct)\n", "1 GiB source", largePeak,
+              static_cast<unsigned long long>(largeLinks));
+  Row("growth from 1 MiB to 1 GiB", Fmt("%.1f MiB", largePeak - smallPeak), "", -1, "<= 4 MiB",
+      largePeak - smallPeak <= 4);
+  for (const std::string& f : {small, large, staging, report, names}) ::unlink(f.c_str());
+
+  // --- memory where the names are held -------------------------------------
+  const std::string manyDir = dir + "/many";
+  fs::create_directory(manyDir);
+  const std::string manyNames = manyDir + "/outdata.txt", empty = manyDir + "/empty.txt";
+  const std::uint64_t nameBytes = WriteDistinctNames(manyNames, manyDistinct);
+  std::fclose(std::fopen(empty.c_str(), "wb"));
+  // The same work on an empty name list and on a list of one name gives the
+  // memory that is not the names'.
+  const std::string oneDir = dir + "/one";
+  fs::create_directory(oneDir);
+  {
+    std::FILE* one = std::fopen((oneDir + "/outdata.txt").c_str(), "wb");
+    std::fputs("www.site1.example.ru\n", one);
+    std::fclose(one);
+  }
+  const double countBase = PeakMiB(dir, {"count", empty});
+  const double countPeak = PeakMiB(dir, {"count", manyNames});
+  const double removalBase = PeakMiB(dir, {"removal", oneDir});
+  const double removalPeak = PeakMiB(dir, {"removal", manyDir});
+  const double nameMiB = static_cast<double>(nameBytes) / (1 << 20);
+  const auto perName = [&](double peak, double base) {
+    return (peak - base - nameMiB) * (1 << 20) / static_cast<double>(manyDistinct);
+  };
+  std::printf("\nMemory that the names take: %llu distinct hosts, %.1f MiB of names with their line ends\n",
+              static_cast<unsigned long long>(manyDistinct), nameMiB);
+  std::printf("  %-44s %-16s %-30s %6s  %-8s\n", "measure", "figure", "peak: names held / none", "", "target");
+  Row("summary's count: (peak - names) / name", Fmt("%.1f B", perName(countPeak, countBase)),
+      Fmt("%.1f MiB", countPeak) + Fmt(" / %.1f MiB", countBase), -1, "<= 16", perName(countPeak, countBase) <= 16);
+  Row("removal: (peak - names) / name", Fmt("%.1f B", perName(removalPeak, removalBase)),
+      Fmt("%.1f MiB", removalPeak) + Fmt(" / %.1f MiB", removalBase), -1, "<= 16",
+      perName(removalPeak, removalBase) <= 16);
+  fs::remove_all(manyDir);
+  fs::remove_all(oneDir);
 
   if (!keep) {
     std::error_code ec;

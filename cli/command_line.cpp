@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "platform/native_file.h"
 #include "report/batch_run.h"
+#include "report/name_set.h"
 #include "settings/settings.h"
 
 #ifndef BRINDLEMARK_VERSION
@@ -209,18 +209,6 @@ std::optional<FileError> CheckSource(const std::string& path, std::uint64_t& siz
   return std::nullopt;
 }
 
-// The number of distinct lines in the name list.
-std::optional<FileError> CountDistinctNames(const std::string& nameList, std::size_t& count) {
-  LineReader names;
-  if (auto e = names.Open(nameList, LineEnds::Raw)) return e;
-  std::unordered_set<std::string> seen;
-  std::string_view line;
-  // A host is shorter than a read of the staging file, so every line comes whole.
-  while (names.ReadLine(line, kLineReadLimit + 1)) seen.emplace(line);
-  count = seen.size();
-  return names.Error();
-}
-
 // "reading SOURCE: 45% (12 of 27 MiB)", redrawn in place on a terminal.
 class ProgressLine {
  public:
@@ -287,9 +275,10 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   progress.Clear();
   if (outcome.error) return Failed(err, *outcome.error);
 
-  std::size_t distinct = 0;
-  if (auto e = CountDistinctNames(request.files.names, distinct)) return Failed(err, *e);
+  // The distinct names are counted only for the summary: a quiet run holds no names.
   if (!o.quiet) {
+    std::size_t distinct = 0;
+    if (auto e = CountDistinctLines(request.files.names, distinct)) return Failed(err, *e);
     out << Counted(static_cast<std::size_t>(outcome.addressCount), "address", "addresses") << " found, "
         << Counted(distinct, "distinct name", "distinct names") << ", "
         << Counted(outcome.removed ? 5 : 3, "file", "files") << " written\n";

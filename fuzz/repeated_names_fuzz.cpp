@@ -1,14 +1,16 @@
 // The removal of repeated names on an arbitrary name list, in a temporary
 // data directory. Checked: it succeeds; "ou.txt" and "oud.html" are exactly
 // what the plain method gives (every name looked up by reading "ou.txt" from
-// its start in reads of 99 characters); and, for a list without NUL bytes,
-// "ou.txt" read back in those pieces holds every piece of the list once.
+// its start in reads of 99 characters); for a list without NUL bytes,
+// "ou.txt" read back in those pieces holds every piece of the list once; and
+// brindlemark-batch's count of distinct lines is that of a standard set.
 #include <cstdint>
 #include <cstring>
 #include <set>
 
 #include "fuzz/fuzz_support.h"
 #include "report/duplicate_removal.h"
+#include "report/name_set.h"
 #include "report/report_writer.h"
 #include "support/plain_removal.h"
 
@@ -33,5 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(pieces.insert(piece).second);  // each name once
     for (std::string_view piece : fuzz::Reads(list, kNameReadLimit)) FUZZ_CHECK(pieces.count(piece) == 1);
   }
+
+  std::size_t count = 0;
+  FUZZ_CHECK(!CountDistinctLines(fuzz::In("outdata.txt"), count));
+  const std::vector<std::string_view> lines = fuzz::Reads(list, kLineReadLimit + 1);
+  FUZZ_CHECK(count == std::set<std::string_view>(lines.begin(), lines.end()).size());
   return 0;
 }

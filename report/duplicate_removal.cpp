@@ -1,21 +1,13 @@
 #include "report/duplicate_removal.h"
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
+#include "report/name_set.h"
 #include "report/report_writer.h"
 
 namespace {
-
-// Hashing that lets a set of strings be searched with a view of bytes.
-struct BytesHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using NameSet = std::unordered_set<std::string, BytesHash, std::equal_to<>>;
 
 // The names that reading the distinct-name list from its start would give:
 // the complete pieces (each ends in '\n' or has kNameReadLimit bytes), and
@@ -24,7 +16,7 @@ using NameSet = std::unordered_set<std::string, BytesHash, std::equal_to<>>;
 class DistinctNames {
  public:
   bool Contains(std::string_view name) const {
-    return (!name.empty() && complete_.contains(name)) || (!tail_.empty() && name == tail_);
+    return (!name.empty() && complete_.Contains(name)) || (!tail_.empty() && name == tail_);
   }
 
   // The name was appended to the list.
@@ -50,7 +42,7 @@ class DistinctNames {
       } else {
         return bytes;
       }
-      complete_.emplace(bytes.substr(0, piece));
+      complete_.Insert(bytes.substr(0, piece));
       bytes.remove_prefix(piece);
     }
   }

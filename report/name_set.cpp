@@ -1,0 +1,178 @@
+#include "report/name_set.h"
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+#include "report/extraction.h"
+
+namespace {
+
+constexpr unsigned kBlockShift = 20;
+constexpr std::size_t kBlockBytes = std::size_t{1} << kBlockShift;
+constexpr unsigned kOffsetBits = 36;
+constexpr std::size_t kLengthBytes = 3;  // the most a length takes, 7 bits a byte
+static_assert(NameSet::kMaxNameBytes < (std::size_t{1} << (7 * kLengthBytes)));
+static_assert(NameSet::kMaxNameBytes + kLengthBytes <= kBlockBytes);
+
+}  // namespace
+
+NameSet::NameSet() : table_(0, Hash{this}, Equal{this}, BucketAllocator<Ref>(&buckets_)) {
+  static_assert(sizeof(tsl::detail_robin_hash::bucket_entry<Ref, false>) == kBucketBytes);
+  table_.max_load_factor(0.95f);
+}
+
+std::size_t NameSet::HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+std::size_t NameSet::Hash::operator()(const Ref& r) const {
+  if (set->isAdding_ && std::memcmp(r.b, set->adding_.b, sizeof r.b) == 0) return set->addingHash_;
+  return HashOf(set->Bytes(r));
+}
+
+// The table's first choice of bucket for the hash: its count is a power of
+// two. The buckets are read here only to fetch memory into the cache early.
+const unsigned char* NameSet::BucketFor(std::size_t hash) const {
+  const std::size_t count = table_.bucket_count();
+  if (!buckets_ || count == 0) return nullptr;
+  return static_cast<const unsigned char*>(buckets_) + (hash & (count - 1)) * kBucketBytes;
+}
+
+// Fetches the bytes of the names that a lookup of the hash will compare: a
+// lookup looks at each bucket from the first choice on, and compares the
+// names with the same tag as the hash, until a bucket's distance from its own
+// first choice is less than its distance from the lookup's. A bucket of
+// tsl::robin_set begins with that distance (a 16-bit number, negative when
+// the bucket is empty); the reference lies at valueOffset_, learnt from the
+// first insert. What is read here only decides what to fetch: were the layout
+// other than this, look-ups would be slower, never wrong, and an offset
+// outside the blocks is never fetched.
+void NameSet::PrefetchCandidates(std::size_t hash) const {
+  const unsigned char* b = BucketFor(hash);
+  if (!b || valueOffset_ == 0) return;
+  const unsigned char* const begin = static_cast<const unsigned char*>(buckets_);
+  const unsigned char* const end = begin + table_.bucket_count() * kBucketBytes;
+  for (std::int16_t k = 0; k < 8; ++k, b += kBucketBytes) {
+    if (b == end) b = begin;
+    std::int16_t dist;
+    std::memcpy(&dist, b, sizeof dist);
+    if (dist < k) return;
+    Ref r;
+    std::memcpy(r.b, b + valueOffset_, sizeof r.b);
+    if (TagOf(r) != TagOf(hash)) continue;  // not compared
+    const std::uint64_t offset = OffsetOf(r);
+    if ((offset >> kBlockShift) < blocks_.size())
+      __builtin_prefetch(blocks_[offset >> kBlockShift].get() + (offset & (kBlockBytes - 1)));
+  }
+}
+
+std::size_t NameSet::InsertAll(std::span<const std::string_view> names) {
+  // Each name is hashed and its bucket fetched kAhead names before it is
+  // inserted, and the names in and after that bucket half way.
+  constexpr std::size_t kAhead = 16, kHalf = kAhead / 2;
+  std::size_t hashes[kAhead];
+  std::size_t added = 0;
+  for (std::size_t i = 0; i < names.size() + kAhead; ++i) {
+    // names[i - kAhead] leaves the slot that names[i] takes.
+    if (i >= kAhead) added += Insert(names[i - kAhead], hashes[i % kAhead]);
+    if (i >= kHalf && i - kHalf < names.size()) PrefetchCandidates(hashes[(i - kHalf) % kAhead]);
+    if (i < names.size()) {
+      hashes[i % kAhead] = HashOf(names[i]);
+      if (const unsigned char* b = BucketFor(hashes[i % kAhead])) __builtin_prefetch(b);
+    }
+  }
+  return added;
+}
+
+std::uint64_t NameSet::OffsetOf(const Ref& r) {
+  std::uint64_t offset = 0;
+  for (int i = 4; i >= 0; --i) offset = offset << 8 | r.b[i];
+  return offset & ((std::uint64_t{1} << kOffsetBits) - 1);
+}
+
+std::string_view NameSet::Bytes(const Ref& r) const {
+  const std::uint64_t offset = OffsetOf(r);
+  const auto* p = reinterpret_cast<const unsigned char*>(blocks_[offset >> kBlockShift].get() +
+                                                         (offset & (kBlockBytes - 1)));
+  std::size_t length = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const unsigned char c = *p++;
+    length |= std::size_t{c & 0x7Fu} << shift;
+    if (c < 0x80) break;
+  }
+  return {reinterpret_cast<const char*>(p), length};
+}
+
+bool NameSet::Find(std::string_view name, std::size_t hash) const {
+  lookupTag_ = TagOf(hash);
+  return table_.find(name, hash) != table_.end();
+}
+
+bool NameSet::Insert(std::string_view name, std::size_t hash) {
+  if (Find(name, hash)) return false;
+  if (name.size() > kMaxNameBytes) throw std::length_error("NameSet: name too long");
+  // The name goes after the bytes in use.
+  if (blocks_.empty() || used_ + kLengthBytes + name.size() > kBlockBytes) {
+    if ((blocks_.size() + 1) << kBlockShift > std::uint64_t{1} << kOffsetBits)
+      throw std::length_error("NameSet: too many names");
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+    used_ = 0;
+  }
+  const std::uint64_t offset = (std::uint64_t{blocks_.size() - 1} << kBlockShift) | used_;
+  unsigned char* p = reinterpret_cast<unsigned char*>(blocks_.back().get() + used_);
+  std::size_t length = name.size();
+  while (length >= 0x80) {
+    *p++ = static_cast<unsigned char>(length | 0x80);
+    length >>= 7;
+  }
+  *p++ = static_cast<unsigned char>(length);
+  if (!name.empty()) std::memcpy(p, name.data(), name.size());
+  used_ = static_cast<std::size_t>(reinterpret_cast<char*>(p) - blocks_.back().get()) + name.size();
+
+  const std::uint64_t tagged = offset | std::uint64_t{TagOf(hash)} << kOffsetBits;
+  for (int i = 0; i < 5; ++i) adding_.b[i] = static_cast<unsigned char>(tagged >> (8 * i));
+  addingHash_ = hash;
+  isAdding_ = true;
+  const auto at = table_.insert(adding_).first;
+  isAdding_ = false;
+  if (valueOffset_ == 0)
+    valueOffset_ = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&*at) -
+                                            static_cast<const unsigned char*>(buckets_)) % kBucketBytes;
+  return true;
+}
+
+std::size_t NameSet::MemoryBytes() const {
+  return blocks_.size() * kBlockBytes + table_.bucket_count() * kBucketBytes;
+}
+
+std::optional<FileError> CountDistinctLines(const std::string& path, std::size_t& count) {
+  LineReader lines;
+  if (auto e = lines.Open(path, LineEnds::Raw)) return e;
+  NameSet seen;
+  // The lines go to the set in batches, copied out of the reader's buffer.
+  std::string batch;
+  std::vector<std::size_t> ends;
+  std::vector<std::string_view> names;
+  const auto insertBatch = [&] {
+    names.clear();
+    std::size_t start = 0;
+    for (std::size_t end : ends) {
+      names.emplace_back(batch.data() + start, end - start);
+      start = end;
+    }
+    seen.InsertAll(names);
+    batch.clear();
+    ends.clear();
+  };
+  std::string_view line;
+  // A host is shorter than a read of the staging file, so every line of a
+  // name list comes whole.
+  while (lines.ReadLine(line, kLineReadLimit + 1)) {
+    batch += line;
+    ends.push_back(batch.size());
+    if (ends.size() == 4096) insertBatch();
+  }
+  insertBatch();
+  count = seen.Size();
+  return lines.Error();
+}

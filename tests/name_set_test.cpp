@@ -1,0 +1,70 @@
+#include "report/name_set.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace std::string_literals;
+
+TEST(NameSet, NamesAreTheirBytes) {
+  struct Case {
+    std::string name;
+    bool isNew;
+  };
+  const std::vector<Case> cases = {
+      {"", true},          {"a", true},         {"a\n", true},       {"A", true},
+      {"a", false},        {"a\0b"s, true},     {"a\0c"s, true},     {"a\0b"s, false},
+      {"\xFF\x80\t", true}, {"\xFF\x80\t", false}, {"", false},
+      {std::string(127, 'x'), true}, {std::string(128, 'x'), true},  // one and two bytes of length
+      {std::string(NameSet::kMaxNameBytes, 'y'), true}, {std::string(NameSet::kMaxNameBytes, 'y'), false},
+  };
+  NameSet set;
+  std::size_t distinct = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(set.Contains(c.name), !c.isNew) << c.name.size() << " bytes: " << c.name.substr(0, 8);
+    EXPECT_EQ(set.Insert(c.name), c.isNew) << c.name.size() << " bytes: " << c.name.substr(0, 8);
+    EXPECT_TRUE(set.Contains(c.name));
+    distinct += c.isNew;
+  }
+  EXPECT_EQ(set.Size(), distinct);
+  EXPECT_FALSE(set.Contains("b"));
+  EXPECT_THROW(set.Insert(std::string(NameSet::kMaxNameBytes + 1, 'z')), std::length_error);
+  EXPECT_EQ(set.Size(), distinct);
+}
+
+// Enough names to fill several blocks and grow the table many times, added
+// one by one and in batches, repeats among them; every name is found again,
+// and the set holds about the names' bytes and 16 more bytes each.
+TEST(NameSet, ManyNames) {
+  const std::size_t count = 470000;  // just below a growth of the table
+  const auto name = [](std::size_t i) {
+    return "www.site" + std::to_string(i * 7919 % 1000003) + std::string(i % 40, '-') + ".example\n";
+  };
+  std::vector<std::string> names;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    names.push_back(name(i));
+    bytes += names.back().size();
+  }
+  NameSet set;
+  for (std::size_t i = 0; i < count / 2; ++i) ASSERT_TRUE(set.Insert(names[i])) << names[i];
+  // The second half in batches, each also holding names of the first half
+  // and one name twice.
+  for (std::size_t from = count / 2; from < count; from += 1000) {
+    std::vector<std::string_view> batch;
+    for (std::size_t i = from; i < std::min(from + 1000, count); ++i) batch.push_back(names[i]);
+    const std::size_t fresh = batch.size();
+    batch.push_back(names[from]);
+    for (std::size_t i = 0; i < 50; ++i) batch.push_back(names[(from * 31 + i * 977) % (count / 2)]);
+    ASSERT_EQ(set.InsertAll(batch), fresh) << from;
+  }
+  for (std::size_t i = 0; i < count; ++i) ASSERT_FALSE(set.Insert(names[i])) << names[i];
+  for (std::size_t i = 0; i < count; ++i) ASSERT_TRUE(set.Contains(names[i])) << names[i];
+  EXPECT_EQ(set.Size(), count);
+  EXPECT_FALSE(set.Contains("www.site1.example"));
+  EXPECT_LE(set.MemoryBytes(), bytes + 16 * count);
+}
