@@ -14,6 +14,11 @@ add_library(brindlemark_engine STATIC ${ENGINE_SOURCES}
   ${SRC}/platform/win32/native_file_win32.cpp
   ${SRC}/platform/win32/text_win32.cpp)
 target_include_directories(brindlemark_engine PUBLIC ${SRC})
+# The header-only hash tables of Debian's robin-map-dev: their folder alone,
+# copied into the build, since /usr/include as a whole holds Linux's headers.
+find_path(TSL_ROBIN_MAP_INCLUDE tsl/robin_set.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY ${TSL_ROBIN_MAP_INCLUDE}/tsl DESTINATION ${CMAKE_BINARY_DIR}/header-only)
+target_include_directories(brindlemark_engine SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/header-only)
 # The help pages lie in docs\ beside the program (about/help_addresses.cpp).
 target_compile_definitions(brindlemark_engine PUBLIC BRINDLEMARK_HELP_DIR="docs" BRINDLEMARK_SOURCE_DOCS="docs")
 
