@@ -10,6 +10,11 @@ bool English() { return InterfaceLanguage == kEnglish; }
 }  // namespace
 
 std::string FileWarningText(FileAction action, const std::string& path, int code) {
+  if (code == native::kFolderBusy) {
+    return (English() ? "another run is writing the files of this data directory"
+                      : "другой запуск записывает файлы этой папки данных") +
+           std::string("\n") + path;
+  }
   std::string verb;
   switch (action) {
     case FileAction::Open:
@@ -22,7 +27,9 @@ std::string FileWarningText(FileAction action, const std::string& path, int code
       verb = English() ? "Cannot write the file" : "Не удалось записать файл";
       break;
   }
-  return verb + "\n" + path + "\n\n" + native::ErrorText(code);
+  std::string reason = native::ErrorText(code);
+  if (code == native::kNotRegularFile) reason = English() ? "not a regular file" : "это не обычный файл";
+  return verb + "\n" + path + "\n\n" + reason;
 }
 
 void WarnFileProblem(const FileError& e) {

@@ -8,7 +8,9 @@
 #include "platform/file_io.h"
 #include "platform/platform.h"
 
-// The text names the file and the system's reason for the error `code`.
+// The text names the file and the system's reason for the error `code`; for
+// a source that is not a regular file, that reason; for a data directory
+// that another run is writing (native::kFolderBusy), only that and the folder.
 std::string FileWarningText(FileAction action, const std::string& path, int code);
 // Shows that text in a warning box captioned with the application's title.
 void WarnFileProblem(const FileError& e);

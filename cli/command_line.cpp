@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -22,7 +23,7 @@ namespace {
 constexpr const char* kProgram = "brindlemark-batch";
 
 // Options without a short form.
-enum : int { kSecureOption = 0x100, kNoSecureOption };
+enum : int { kSecureOption = 0x100, kNoSecureOption, kProgressOption };
 
 // Sources from this size on (or, of unknown size, once this much is read)
 // get a progress line.
@@ -37,8 +38,12 @@ constexpr const char* kUsage =
     "\n"
     "Without SOURCE the data file indata.txt of the data directory is read, as by\n"
     "the window's data-file commands; with SOURCE that file is read, as by the\n"
-    "chosen-file commands. The files go to the data directory: outdata.txt, o.txt\n"
-    "and out.html, and after a removal of repeated names also ou.txt and oud.html.\n"
+    "chosen-file commands; SOURCE - reads standard input. A source must be a\n"
+    "regular file (or standard input). The files go to the data directory:\n"
+    "outdata.txt, o.txt and out.html, and after a removal of repeated names also\n"
+    "ou.txt and oud.html. Each replaces the previous one only when the run has\n"
+    "written it whole: a run that fails or is interrupted leaves them as they were.\n"
+    "One run at a time writes a data directory, brindlemark's window included.\n"
     "\n"
     "  -r, --remove-repeats  remove repeated names\n"
     "  -k, --keep-repeats    keep repeated names\n"
@@ -55,6 +60,10 @@ constexpr const char* kUsage =
     "  -d, --data-dir=DIR    use DIR as the data directory, not the one in sett.txt\n"
     "  -p, --print-path      print the path of the file the window would show\n"
     "  -q, --quiet           print no summary and no progress line\n"
+    "      --progress        show the progress line also when standard error is\n"
+    "                          not a terminal (a line per step), and with -q\n"
+    "  -w, --wait            when another run is writing the data directory, wait\n"
+    "                          for it to end (default: exit 1 at once)\n"
     "  -h, --help            display this help and exit\n"
     "  -V, --version         output version information and exit\n"
     "\n"
@@ -62,9 +71,12 @@ constexpr const char* kUsage =
     "(distinct lines of outdata.txt) and the number of files written.\n"
     "\n"
     "Exit status:\n"
-    " 0  done\n"
-    " 1  a file could not be read or written\n"
-    " 2  bad usage\n";
+    " 0    done\n"
+    " 1    a file could not be read or written, or another run is writing the\n"
+    "        data directory (without --wait)\n"
+    " 2    bad usage\n"
+    " 130  interrupted by Ctrl+C (SIGINT), 143 by SIGTERM: the run was cancelled and\n"
+    "        the previous files are kept\n";
 
 struct Options {
   BatchAction action = BatchAction::ExtractAddresses;
@@ -75,6 +87,8 @@ struct Options {
   std::optional<std::string> dataDir;
   bool printPath = false;
   bool quiet = false;
+  bool progress = false;  // the progress line also off a terminal
+  bool wait = false;
 };
 
 // A path that does not start from the settings folder: "/..." on Linux;
@@ -110,6 +124,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
       {"data-dir", required_argument, nullptr, 'd'},
       {"print-path", no_argument, nullptr, 'p'},
       {"quiet", no_argument, nullptr, 'q'},
+      {"progress", no_argument, nullptr, kProgressOption},
+      {"wait", no_argument, nullptr, 'w'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -117,7 +133,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
   opterr = 0;
   optind = 0;  // start afresh on every call
   int c;
-  while ((c = getopt_long(argc, argv, ":rks:d:pqhV", longOptions, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":rks:d:pqwhV", longOptions, nullptr)) != -1) {
     const std::string given = argv[optind - 1];
     switch (c) {
       case 'r': o.removeRepeats = 1; break;
@@ -132,6 +148,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
         break;
       case 'p': o.printPath = true; break;
       case 'q': o.quiet = true; break;
+      case kProgressOption: o.progress = true; break;
+      case 'w': o.wait = true; break;
       case 'h': out << kUsage; return kExitDone;
       case 'V': out << "brindlemark-batch (Brindlemark) " BRINDLEMARK_VERSION "\n"; return kExitDone;
       case ':':
@@ -152,7 +170,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
   if (command == "extract") o.action = BatchAction::ExtractAddresses;
   else if (command == "count") o.action = BatchAction::CountTic;
   else return Usage(err, "unknown command '" + std::string(command) + "': extract or count");
-  if (optind < argc) o.source = argv[optind++];
+  if (optind < argc) {
+    if (*argv[optind] == '\0') return Usage(err, "empty file name for SOURCE");
+    o.source = argv[optind++];
+  }
   if (optind < argc) return Usage(err, "extra operand '" + std::string(argv[optind]) + "'");
   return std::nullopt;
 }
@@ -199,39 +220,67 @@ std::optional<FileError> LoadSettings(const std::string& folder, const Options& 
   return std::nullopt;
 }
 
-// The source must open for reading before the run empties the outputs (the
-// window's chosen-file command likewise runs only on a file that exists).
-std::optional<FileError> CheckSource(const std::string& path, std::uint64_t& size) {
-  native::Facts facts;
-  if (auto e = ProbeFile(path, &facts)) return e;
-  if (facts.kind == native::Kind::Folder) return FileError{FileAction::Read, path, native::IsFolderCode()};
-  size = facts.size;
-  return std::nullopt;
-}
+// The source, opened once: a regular file, or standard input for "-".
+// Anything else is refused before a file of the data directory is touched.
+class Source {
+ public:
+  ~Source() {
+    if (file_ != native::kNoFile && file_ != native::StandardInput()) native::Close(file_);
+  }
+  std::optional<FileError> Open(const std::string& path) {
+    if (path == "-") {
+      file_ = native::StandardInput();
+    } else if (int code = native::OpenRegular(path, file_)) {
+      file_ = native::kNoFile;
+      return FileError{code == native::kNotRegularFile ? FileAction::Read : FileAction::Open, path, code};
+    }
+    return std::nullopt;
+  }
+  native::Handle Handle() const { return file_; }
+  // 0 when not known (a pipe).
+  std::uint64_t Size() const { return native::FactsOf(file_).size; }
 
-// "reading SOURCE: 45% (12 of 27 MiB)", redrawn in place on a terminal.
+ private:
+  native::Handle file_ = native::kNoFile;
+};
+
+// "reading SOURCE: 45% (12 of 27 MiB)": on a terminal redrawn in place for
+// a large source; elsewhere (--progress, for a program that reads it) a line
+// of its own whenever the figure changes, from the start.
 class ProgressLine {
  public:
-  ProgressLine(std::ostream& err, std::string path, std::uint64_t size)
-      : err_(err), path_(std::move(path)), size_(size) {}
+  ProgressLine(std::ostream& err, std::string path, std::uint64_t size, bool terminal)
+      : err_(err), path_(std::move(path)), size_(size), terminal_(terminal) {}
   void Show(std::uint64_t bytes) {
-    if ((size_ ? size_ : bytes) < kLargeSource) return;
-    err_ << '\r' << kProgram << ": reading " << path_ << ": ";
-    if (size_) err_ << bytes * 100 / size_ << "% (" << (bytes >> 20) << " of " << (size_ >> 20) << " MiB)";
-    else err_ << (bytes >> 20) << " MiB";
-    err_ << "\x1b[K" << std::flush;
+    if (terminal_ && (size_ ? size_ : bytes) < kLargeSource) return;
+    const std::uint64_t figure = size_ ? bytes * 100 / size_ : bytes >> 20;
+    if (!terminal_ && figure == lastFigure_) return;
+    lastFigure_ = figure;
+    if (terminal_) err_ << '\r';
+    err_ << kProgram << ": reading " << path_ << ": ";
+    if (size_) err_ << figure << "% (" << (bytes >> 20) << " of " << (size_ >> 20) << " MiB)";
+    else err_ << figure << " MiB";
+    err_ << (terminal_ ? "\x1b[K" : "\n") << std::flush;
     shown_ = true;
   }
   void Clear() {
-    if (shown_) err_ << "\r\x1b[K" << std::flush;
+    if (shown_ && terminal_) err_ << "\r\x1b[K" << std::flush;
   }
 
  private:
   std::ostream& err_;
   std::string path_;
   std::uint64_t size_;
+  bool terminal_;
   bool shown_ = false;
+  std::uint64_t lastFigure_ = UINT64_MAX;
 };
+
+// The exit code of a run that a signal cancelled.
+int Interrupted(std::ostream& err, int signal) {
+  err << kProgram << ": interrupted: the files of the data directory are left as they were\n";
+  return 128 + signal;
+}
 
 std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
@@ -239,7 +288,9 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
-int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal) {
+int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal,
+                    const volatile std::sig_atomic_t* interrupted) {
+  const auto signalled = [interrupted] { return interrupted != nullptr && *interrupted != 0; };
   Options o;
   if (auto code = ParseArguments(argc, argv, o, out, err)) return *code;
   std::optional<std::string> folder = o.settingsDir ? o.settingsDir : DefaultSettingsFolder();
@@ -248,24 +299,33 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   RunSettings settings;
   if (auto e = LoadSettings(*folder, o, settings)) {
     Failed(err, *e);
-    err << kProgram << ": no data directory chosen yet: start brindlemark once, or give --data-dir\n";
+    if (o.settingsDir) {
+      err << kProgram << ": no data directory in the settings folder " << *folder
+          << ": check the folder's name, or give --data-dir\n";
+    } else {
+      err << kProgram << ": no data directory chosen yet in " << *folder
+          << ": start brindlemark once, or give --data-dir\n";
+    }
     return kExitFileError;
   }
   const Layout layout = o.source ? Layout::ChosenFile : Layout::DataFile;
-  const std::string source = o.source ? *o.source : settings.DataPath("indata.txt");
-  std::uint64_t size = 0;
-  if (auto e = CheckSource(source, size)) return Failed(err, *e);
+  const std::string sourcePath = o.source ? *o.source : settings.DataPath("indata.txt");
+  Source source;
+  if (auto e = source.Open(sourcePath)) return Failed(err, *e);
 
-  ProgressLine progress(err, source, size);
-  RunProgress onProgress;
-  if (errIsTerminal && !o.quiet) onProgress = [&progress](std::uint64_t bytes) {
-      progress.Show(bytes);
-      return true;
-    };
+  ProgressLine progress(err, sourcePath, source.Size(), errIsTerminal && !o.progress);
+  const bool showProgress = o.progress || (errIsTerminal && !o.quiet);
+  const RunProgress onProgress = [&progress, showProgress, signalled](std::uint64_t bytes) {
+    if (signalled()) return false;
+    if (showProgress) progress.Show(bytes);
+    return true;
+  };
   BatchRequest request;
   request.action = o.action;
   request.layout = layout;
-  request.source = source;
+  request.source = sourcePath;
+  request.openSource = source.Handle();
+  request.waitForOtherRun = o.wait;
   request.files = RunFiles::From([&settings](std::string_view name) { return settings.DataPath(name); });
   request.engineHost = settings.conf.engineHost;
   request.removeRepeats = settings.removeRepeats;
@@ -273,6 +333,8 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   request.progress = onProgress;
   const BatchOutcome outcome = RunBatch(request);
   progress.Clear();
+  // A cancelled run, or a read or a wait for the lock that the signal cut short.
+  if ((outcome.error || outcome.cancelled) && signalled()) return Interrupted(err, *interrupted);
   if (outcome.error) return Failed(err, *outcome.error);
 
   // The distinct names are counted only for the summary: a quiet run holds no names.
@@ -284,6 +346,13 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
         << Counted(outcome.removed ? 5 : 3, "file", "files") << " written\n";
   }
   if (o.printPath) out << outcome.fileToShow << '\n';
+  errno = 0;
   out.flush();
-  return out ? kExitDone : kExitFileError;
+  if (!out) {
+    const int code = errno;
+    err << kProgram << ": standard output: " << (code ? native::ErrorText(code) : "write error")
+        << " (the files were written)\n";
+    return kExitFileError;
+  }
+  return kExitDone;
 }

@@ -24,21 +24,45 @@ std::optional<FileError> OpenBuffered(const std::string& path, native::Access ac
 
 LineReader::~LineReader() { Close(); }
 
-std::optional<FileError> LineReader::Open(const std::string& path, LineEnds mode) {
+void LineReader::Reset(const std::string& path, LineEnds mode) {
   Close();
   path_ = path;
   // Where line ends are stored as CR LF, the program's own files too read
   // with the pair as one '\n'.
   mode_ = native::kCrLfLineEnds ? LineEnds::Translate : mode;
+  own_ = true;
   pos_ = end_ = 0;
   eof_ = false;
   bytesRead_ = 0;
   error_.reset();
+  if (!buf_) {
+    buf_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+    size_ = kBlockSize;
+  }
+}
+
+std::optional<FileError> LineReader::Open(const std::string& path, LineEnds mode) {
+  Reset(path, mode);
   return OpenBuffered(path, native::Access::Read, fd_, buf_, size_);
 }
 
+std::optional<FileError> LineReader::OpenRegular(const std::string& path, LineEnds mode) {
+  Reset(path, mode);
+  if (int code = native::OpenRegular(path, fd_)) {
+    fd_ = native::kNoFile;
+    return FileError{code == native::kNotRegularFile ? FileAction::Read : FileAction::Open, path, code};
+  }
+  return std::nullopt;
+}
+
+void LineReader::Adopt(native::Handle file, const std::string& path, LineEnds mode, bool own) {
+  Reset(path, mode);
+  fd_ = file;
+  own_ = own;
+}
+
 void LineReader::Close() {
-  if (fd_ != native::kNoFile) native::Close(fd_);
+  if (fd_ != native::kNoFile && own_) native::Close(fd_);
   fd_ = native::kNoFile;
 }
 
@@ -183,4 +207,63 @@ std::string JoinPath(std::string folder, std::string_view name) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != native::kSeparator) folder += native::kSeparator;
   folder += name;
   return folder;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t cut = path.find_last_of(native::kSeparator == '/' ? "/" : "/\\");
+  if (cut == std::string::npos) return ".";
+  if (cut == 0) return path.substr(0, 1);
+  return path.substr(0, cut);
+}
+
+// --- replacing files ---------------------------------------------------------
+
+std::optional<FileError> FileReplacement::Add(const std::string& path, std::string& temp) {
+  if (int code = native::CreateReplacement(path, temp)) return FileError{FileAction::Open, path, code};
+  files_.push_back({path, temp});
+  return std::nullopt;
+}
+
+std::optional<FileError> FileReplacement::Commit() {
+  std::optional<FileError> failure;
+  std::size_t done = 0;
+  for (; done < files_.size(); ++done) {
+    if (int code = native::ReplaceFile(files_[done].temp, files_[done].final)) {
+      failure = FileError{FileAction::Write, files_[done].final, code};
+      break;
+    }
+  }
+  files_.erase(files_.begin(), files_.begin() + static_cast<std::ptrdiff_t>(done));
+  Discard();
+  return failure;
+}
+
+void FileReplacement::Discard() {
+  for (const Pair& p : files_) native::RemoveFile(p.temp);
+  files_.clear();
+}
+
+FileError FileReplacement::Named(FileError e) const {
+  for (const Pair& p : files_)
+    if (e.path == p.temp) e.path = p.final;
+  return e;
+}
+
+// --- one run at a time ---------------------------------------------------------
+
+std::optional<FileError> FolderLock::Take(const std::string& folder, bool wait) {
+  Release();
+  native::Handle lock = native::kNoFile;
+  const int code = native::LockFolder(folder, wait, lock);
+  if (code == 0) {
+    lock_ = lock;
+    return std::nullopt;
+  }
+  if (code == native::kFolderBusy || code == native::InterruptedCode()) return FileError{FileAction::Open, folder, code};
+  return std::nullopt;
+}
+
+void FolderLock::Release() {
+  native::UnlockFolder(lock_);
+  lock_ = native::kNoFile;
 }

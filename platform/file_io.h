@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <memory>
+#include <vector>
 
 #include "platform/native_file.h"
 
@@ -59,6 +60,12 @@ class LineReader {
 
   // Opens for reading; returns the error when the file cannot be opened.
   std::optional<FileError> Open(const std::string& path, LineEnds mode);
+  // Opens a regular file only (native::OpenRegular): anything else is
+  // refused, before anything is read from it, with native::kNotRegularFile.
+  std::optional<FileError> OpenRegular(const std::string& path, LineEnds mode);
+  // Reads a file that is already open, named `path` in errors; it is closed
+  // with the reader only when `own` says so.
+  void Adopt(native::Handle file, const std::string& path, LineEnds mode, bool own);
   bool IsOpen() const { return fd_ != native::kNoFile; }
   native::Handle Handle() const { return fd_; }
   // From now on the file reads as empty (nothing more is read from it).
@@ -78,7 +85,10 @@ class LineReader {
  private:
   bool Fill(std::size_t want);  // makes `want` bytes available unless at end
 
+  void Reset(const std::string& path, LineEnds mode);
+
   native::Handle fd_ = native::kNoFile;
+  bool own_ = true;
   std::string path_;
   LineEnds mode_ = LineEnds::Raw;
   std::unique_ptr<char[]> buf_;
@@ -147,3 +157,64 @@ std::optional<FileError> ProbeFile(const std::string& path, native::Facts* facts
 
 // The path of `name` in `folder`, with one separator between them.
 std::string JoinPath(std::string folder, std::string_view name);
+
+// The folder that holds `path`: what stands before its last separator ("/"
+// for a file at the root), or "." for a bare name.
+std::string FolderOf(const std::string& path);
+
+// Files that a run writes beside their final names (native::CreateReplacement)
+// and puts in place together at the end, so that a run that fails or stops
+// leaves every previous file as it was. The new files that were not put in
+// place are removed when the object goes.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement() { Discard(); }
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // A new empty file for `path`, whose name goes to `temp`; errors name `path`.
+  std::optional<FileError> Add(const std::string& path, std::string& temp);
+  // Puts each new file in the place of its final name, in the order they
+  // were added; stops at the first that fails.
+  std::optional<FileError> Commit();
+  // Removes the new files not yet put in place.
+  void Discard();
+  // The error with the final name in place of a new file's name.
+  FileError Named(FileError e) const;
+
+ private:
+  struct Pair {
+    std::string final, temp;
+  };
+  std::vector<Pair> files_;
+};
+
+// An exclusive lock on a folder for one run (native::LockFolder), released
+// when the object goes.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  ~FolderLock() { Release(); }
+  FolderLock(FolderLock&& o) noexcept : lock_(o.lock_) { o.lock_ = native::kNoFile; }
+  FolderLock& operator=(FolderLock&& o) noexcept {
+    if (this != &o) {
+      Release();
+      lock_ = o.lock_;
+      o.lock_ = native::kNoFile;
+    }
+    return *this;
+  }
+
+  // Takes the lock of `folder`, waiting for it with `wait`. Another run
+  // holding it gives native::kFolderBusy (an interrupted wait
+  // native::InterruptedCode()). A folder that cannot be locked at all (one
+  // that cannot be opened, or a file system without locks) is run unlocked:
+  // its own errors come when its files are written.
+  std::optional<FileError> Take(const std::string& folder, bool wait);
+  bool Held() const { return lock_ != native::kNoFile; }
+  void Release();
+
+ private:
+  native::Handle lock_ = native::kNoFile;
+};

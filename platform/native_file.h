@@ -5,6 +5,7 @@
 // code, which ErrorText turns into the system's words.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,12 @@ int Close(Handle file);
 int NoSpaceCode();
 // The code of a read from a folder.
 int IsFolderCode();
+// The code of a wait that an interruption ended (see StopWaitsOn).
+int InterruptedCode();
+// Refusals of the program's own, beside the system's codes.
+inline constexpr int kNotRegularFile = -1;  // OpenRegular: a pipe, a device, a folder...
+inline constexpr int kFolderBusy = -2;      // LockFolder: another process holds the lock
+// The system's words for a code (English ones for the two above).
 std::string ErrorText(int code);
 
 enum class Kind { Regular, Folder, Other };
@@ -46,6 +53,55 @@ struct Facts {
   Kind kind = Kind::Other;
 };
 Facts FactsOf(Handle file);
+
+// Opens a regular file for reading, and nothing else: a pipe, a device, a
+// folder or a socket is refused with kNotRegularFile before anything is read
+// from it, and opening a pipe that has no writer does not wait for one.
+int OpenRegular(const std::string& path, Handle& file);
+// The process's standard input, open for reading (never closed by us).
+Handle StandardInput();
+
+// What stands at `path` itself: a symbolic link is not followed (its kind is
+// Other). `facts.valid` is false when nothing does.
+Facts FactsOfEntry(const std::string& path);
+
+// --- Replacing a file ----------------------------------------------------
+// A run writes each output as a new file beside its final name and puts it in
+// place only once it is complete, so that a failed or cancelled run leaves
+// the previous file as it was.
+//
+// CreateReplacement refuses a folder at `path` (IsFolderCode) and a file that
+// the process may not write (the system's code), then creates a new empty
+// file named `path` + ".part-" + six random letters, never an existing one,
+// with the permissions of the regular file at `path` when there is one, and
+// returns its name in `temp`.
+int CreateReplacement(const std::string& path, std::string& temp);
+// Puts the file `from` in the place of `to` in one step: whatever `to` named
+// (a file, a symbolic link) is replaced, never written through.
+//   POSIX: rename(2).
+//   Windows (platform/win32/native_file.cpp, with the Windows build):
+//     MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING), both paths widened
+//     from UTF-8; a link at `to` is replaced as a file.
+int ReplaceFile(const std::string& from, const std::string& to);
+int RemoveFile(const std::string& path);
+
+// --- One run at a time ---------------------------------------------------
+// An exclusive lock on a folder, between processes (and between two locks of
+// one process), held until UnlockFolder or the process ends.
+//   POSIX: flock(2) on the folder itself, so no file is added to it.
+//   Windows (with the Windows build): LockFileEx on a hidden lock file
+//     ".brindlemark.lock" in the folder, opened with FILE_SHARE_DELETE; the
+//     README names it.
+// Returns kFolderBusy when another lock holds the folder and `wait` is
+// false; with `wait` it waits until the lock is free. A system that cannot
+// lock the folder at all (a network folder without locks) gives its code.
+int LockFolder(const std::string& folder, bool wait, Handle& lock);
+void UnlockFolder(Handle lock);
+
+// Command-line programs: a signal handler sets *flag on Ctrl+C; from then on
+// reads and waits for a lock that the signal interrupted return
+// InterruptedCode() instead of starting again. nullptr: always start again.
+void StopWaitsOn(const volatile std::sig_atomic_t* flag);
 
 // True when a file or folder of exactly this path exists; no wildcards.
 bool Exists(const std::string& path);

@@ -6,20 +6,62 @@ bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount
   return true;
 }
 
+namespace {
+
+// A source that is one of the files the run writes reads as empty, as it
+// would if the run emptied that file when it opened it. Only a file that
+// stands under the output's own name counts: a symbolic link there is
+// replaced, not written through, so the file it points to keeps its bytes.
+bool SourceIsAnOutput(const LineReader& source, const RunFiles& files) {
+  const FileIdentity sourceId = FileIdentity::Of(source.Handle());
+  for (const std::string* output : {&files.names, &files.staging, &files.report}) {
+    const native::Facts entry = native::FactsOfEntry(*output);
+    if (entry.kind == native::Kind::Regular && sourceId.SameAs(FileIdentity{entry})) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 BatchOutcome RunBatch(const BatchRequest& request) {
   BatchOutcome outcome;
+  LineReader source;
+  if (request.openSource) {
+    source.Adopt(*request.openSource, request.source, LineEnds::Translate, false);
+  } else if ((outcome.error = source.OpenRegular(request.source, LineEnds::Translate))) {
+    return outcome;
+  }
+  if ((outcome.error = outcome.lock.Take(FolderOf(request.files.names), request.waitForOtherRun))) return outcome;
+  if (SourceIsAnOutput(source, request.files)) source.TreatAsEmpty();
+
+  // The run writes new files; `fresh` names them.
+  FileReplacement replacement;
+  RunFiles fresh = request.files;
+  const auto fail = [&](FileError e) {
+    outcome.error = replacement.Named(std::move(e));
+    return std::move(outcome);
+  };
+  for (auto [path, temp] : {std::pair{&request.files.names, &fresh.names},
+                            std::pair{&request.files.staging, &fresh.staging},
+                            std::pair{&request.files.report, &fresh.report}}) {
+    if (auto e = replacement.Add(*path, *temp)) return fail(*e);
+  }
   ExtractionResult run =
-      RunExtraction(request.files, request.layout, request.source, request.engineHost, request.progress,
-                    request.schemes);
+      RunExtraction(fresh, request.layout, source, request.engineHost, request.progress, request.schemes);
   outcome.addressCount = run.rows;
   outcome.cancelled = run.cancelled;
-  if ((outcome.error = std::move(run.error)) || outcome.cancelled) return outcome;
+  if (run.error) return fail(*run.error);
+  if (outcome.cancelled) return outcome;
   if (RepeatedNamesToRemove(request.removeRepeats, outcome.addressCount)) {
     outcome.removed = true;
-    RemovalResult removal = RemoveRepeatedNames(request.files, request.engineHost, request.progress);
+    if (auto e = replacement.Add(request.files.distinctReport, fresh.distinctReport)) return fail(*e);
+    if (auto e = replacement.Add(request.files.distinctNames, fresh.distinctNames)) return fail(*e);
+    RemovalResult removal = RemoveRepeatedNames(fresh, request.engineHost, request.progress);
     outcome.cancelled = removal.cancelled;
-    if ((outcome.error = std::move(removal.error)) || outcome.cancelled) return outcome;
+    if (removal.error) return fail(*removal.error);
+    if (outcome.cancelled) return outcome;
   }
+  if (auto e = replacement.Commit()) return fail(*e);
   const bool report = request.action == BatchAction::CountTic;
   const RunFiles& f = request.files;
   outcome.fileToShow = outcome.removed ? (report ? f.distinctReport : f.distinctNames) : (report ? f.report : f.names);

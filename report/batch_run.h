@@ -26,11 +26,17 @@ struct BatchRequest {
   BatchAction action = BatchAction::ExtractAddresses;
   Layout layout = Layout::DataFile;
   std::string source;          // the file the run reads
+  // A source that is open already (standard input), read in place of opening
+  // `source`, which then only names it; its owner closes it.
+  std::optional<native::Handle> openSource;
   RunFiles files;              // the files it writes
   std::string engineHost;      // of the links and counter images in the reports
   std::int32_t removeRepeats = 0;
   AddressSchemes schemes = AddressSchemes::Http;  // "https:" addresses too with HttpAndHttps
   RunProgress progress;            // through the source, then through the name list
+  // When another run is writing the data directory: wait for it to end,
+  // rather than give up at once with native::kFolderBusy.
+  bool waitForOtherRun = false;
 };
 
 struct BatchOutcome {
@@ -39,9 +45,22 @@ struct BatchOutcome {
   std::string fileToShow;          // the path of the file to show otherwise
   bool removed = false;            // RemoveRepeatedNames ran
   bool cancelled = false;          // the progress call stopped it: nothing is to be shown
+  // The data directory stays locked as long as the outcome is kept, so that
+  // its caller can read the files it wrote before another run replaces them.
+  FolderLock lock;
 };
 
 // Runs the extraction, then RemoveRepeatedNames when
 // RepeatedNamesToRemove(request.removeRepeats, rows written) says so, and
 // names the file that the action shows.
+//
+// The source is opened once, before anything else, and must be a regular
+// file (native::kNotRegularFile otherwise). Then the data directory (the
+// folder of request.files) is locked for the run, removal included: while
+// another run holds it, the run gives native::kFolderBusy and touches
+// nothing, unless request.waitForOtherRun. Each output is written as a new
+// file beside its final name, and the new files replace the previous ones
+// (in the order the run writes them) only when the run and the removal have
+// finished them. A run that fails or is cancelled leaves every previous file
+// as it was and removes its new ones. Errors name the final files.
 BatchOutcome RunBatch(const BatchRequest& request);

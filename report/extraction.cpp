@@ -62,13 +62,20 @@ void StageAndScan(std::string_view line, const StagingWidths& w, AddressSchemes 
 ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
                                std::string_view engineHost, const RunProgress& progress,
                                AddressSchemes schemes) {
+  LineReader source;
+  if (auto e = source.Open(sourcePath, LineEnds::Translate)) return {0, e};
+  return RunExtraction(files, layout, source, engineHost, progress, schemes);
+}
+
+ExtractionResult RunExtraction(const RunFiles& files, Layout layout, LineReader& source,
+                               std::string_view engineHost, const RunProgress& progress,
+                               AddressSchemes schemes) {
   // Whatever opened is closed by the destructors on an early return.
   ByteWriter names, staging, report;
-  LineReader source, stagingBack;
+  LineReader stagingBack;
   if (auto e = names.Open(files.names)) return {0, e};
   if (auto e = staging.Open(files.staging)) return {0, e};
   if (auto e = report.Open(files.report)) return {0, e};
-  if (auto e = source.Open(sourcePath, LineEnds::Translate)) return {0, e};
   if (auto e = stagingBack.Open(files.staging, LineEnds::Raw)) return {0, e};
 
   const FileIdentity sourceId = FileIdentity::Of(source.Handle());

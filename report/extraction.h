@@ -32,8 +32,8 @@ struct ExtractionResult {
 
 // Runs one extraction from `sourcePath` (read with CR LF translation) in the
 // given layout, with links to `engineHost` in the report; `schemes` says
-// whether "https:" addresses are found too. Opens, in this order,
-// files.names, files.staging and files.report for writing, the source and
+// whether "https:" addresses are found too. Opens, in this order, the
+// source, files.names, files.staging and files.report for writing, and
 // files.staging for reading. A source that is one of the run's
 // own outputs reads as empty, as opening the outputs emptied it.
 //
@@ -41,5 +41,11 @@ struct ExtractionResult {
 // stops, closes what it opened and returns the error; nothing is read from
 // or written to a stream that did not open.
 ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
+                               std::string_view engineHost, const RunProgress& progress = {},
+                               AddressSchemes schemes = AddressSchemes::Http);
+// The same on a source that is already open: it is read from where it
+// stands, and closed by its owner. The source path's form opens the source
+// first, then the outputs.
+ExtractionResult RunExtraction(const RunFiles& files, Layout layout, LineReader& source,
                                std::string_view engineHost, const RunProgress& progress = {},
                                AddressSchemes schemes = AddressSchemes::Http);

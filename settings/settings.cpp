@@ -36,6 +36,8 @@ std::string_view Trim(std::string_view s) {
 }  // namespace
 
 void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into) {
+  // Editors on Windows may start the file with a UTF-8 byte-order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty()) {
     auto nl = text.find('\n');
     std::string_view line = Trim(text.substr(0, nl));

@@ -48,8 +48,9 @@ struct BrindlemarkConf {
 };
 inline constexpr const char* kConfFile = "brindlemark.conf";
 // Parses "key = value" lines; '#' starts a comment line. Unknown keys are
-// ignored. secure_addresses takes a number: 0 off, any other on; a value
-// that is not a number leaves it as it was.
+// ignored, and so is a UTF-8 byte-order mark at the start. secure_addresses
+// takes a number: 0 off, any other on; a value that is not a number leaves it
+// as it was.
 void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into);
 void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into);
 

@@ -111,13 +111,26 @@ TEST(BadInput, EndToEnd) {
       {"a data directory that is missing", [](Env& env) {
          env.dataDir = env.dir / "gone/";
          WriteFile(env.dir / "sett.txt", env.dataDir);
-         env.message = env.In("outdata.txt");
+         env.message = env.In("indata.txt");  // the source is opened first
        }, "Button5"},
-      {"a report on a full disk (/dev/full)", [](Env& env) {
+      {"a data directory that is missing, with a chosen file", [](Env& env) {
+         env.dataDir = env.dir / "gone/";
+         WriteFile(env.dir / "sett.txt", env.dataDir);
+         WriteFile(env.dir / "page.htm", "http://a.example/\n");
+         env.platform.Confirm(env.dir / "page.htm");
+         env.message = env.In("outdata.txt");
+       }, "Button7"},
+      {"a symbolic link to /dev/full in place of the report", [](Env& env) {
+         // The link is replaced by the new report, never written through.
          WriteFile(env.In("indata.txt"), "http://a.example/\n");
          ASSERT_EQ(::symlink("/dev/full", env.In("out.html").c_str()), 0);
-         env.message = env.In("out.html");
-       }, "Button5"},
+         env.launched = "out.html";
+       }, "Button5", [](Env& env, TForm1&) {
+         struct stat st;
+         ASSERT_EQ(::lstat(env.In("out.html").c_str(), &st), 0);
+         EXPECT_TRUE(S_ISREG(st.st_mode));
+         ExpectConsistentRun(env, Layout::DataFile);
+       }},
       {"a chosen file that is the report", [](Env& env) {
          WriteFile(env.In("out.html"), "an earlier report http://old.example/\n");
          env.platform.Confirm(env.In("out.html"));
@@ -177,7 +190,7 @@ TEST(BadInput, EndToEnd) {
       {"a data directory file of a megabyte", [](Env& env) {
          WriteFile(env.dir / "sett.txt", std::string(kMiB, 'x'));
          env.dataDir = "";  // named by the file: a relative name far too long
-         env.message = "outdata.txt";
+         env.message = "indata.txt";  // the source is opened first
        }, "Button5"},
       {"a data directory path of 5,000 characters", [](Env& env) {
          env.dataDir = MakeDeepFolder(env.dir.Path(), 5000);
@@ -188,7 +201,7 @@ TEST(BadInput, EndToEnd) {
            EmptyFolder(fd);
            ::close(fd);
          });
-         env.message = env.In("outdata.txt");
+         env.message = env.In("indata.txt");
        }, "Button5"},
       {"an input field of 500 characters and more", [](Env& env) {
          env.launched = kQueryPrefix + std::string(500, 'w');

@@ -248,11 +248,16 @@ TEST_F(Cli, ProgressLineOnlyOnATerminal) {
     bool terminal;
     const char* quiet;
     bool shown;
-  } cases[] = {{true, "-p", true}, {false, "-p", false}, {true, "-q", false}};
+  } cases[] = {{true, "-p", true}, {false, "-p", false}, {true, "-q", false}, {false, "--progress", true}};
   for (const auto& c : cases) {
     const CliResult r = RunCli({"--settings", settings, c.quiet, "extract", big}, c.terminal);
     EXPECT_EQ(r.code, kExitDone);
-    if (c.shown) {
+    if (c.shown && !c.terminal) {
+      // Forced off a terminal: a line of its own for each step, no control codes.
+      EXPECT_NE(r.err.find("brindlemark-batch: reading " + big + ": 100% (5 of 5 MiB)\n"), std::string::npos);
+      EXPECT_TRUE(r.err.starts_with("brindlemark-batch: reading " + big + ": ")) << r.err;
+      EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+    } else if (c.shown) {
       EXPECT_NE(r.err.find("\rbrindlemark-batch: reading " + big + ": 100% (5 of 5 MiB)"), std::string::npos);
       EXPECT_TRUE(r.err.ends_with("\r\x1b[K")) << r.err;
     } else {
@@ -280,17 +285,19 @@ TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
       {{"--data-dir=", "count"}, kExitUsage, "brindlemark-batch: empty folder name for --data-dir" + usage},
       {{"-s", "", "count"}, kExitUsage, "brindlemark-batch: empty folder name for --settings" + usage},
       {{"extract", "a", "b"}, kExitUsage, "brindlemark-batch: extra operand 'b'" + usage},
+      {{"count", ""}, kExitUsage, "brindlemark-batch: empty file name for SOURCE" + usage},
       {{"--secure=1", "count"}, kExitUsage, "brindlemark-batch: option '--secure' doesn't allow an argument" + usage},
       {{"count", dir / "missing.htm"}, kExitFileError,
        "brindlemark-batch: " + dir / "missing.htm" + ": No such file or directory\n"},
-      {{"count", data}, kExitFileError, "brindlemark-batch: " + data + ": Is a directory\n"},
+      {{"count", data}, kExitFileError, "brindlemark-batch: " + data + ": not a regular file\n"},
       {{"--data-dir", dir / "empty", "extract"}, kExitFileError,
        "brindlemark-batch: " + dir / "empty" + "/indata.txt: No such file or directory\n"},
       {{"--data-dir", dir / "nowhere", "count", data + "/indata.txt"}, kExitFileError,
        "brindlemark-batch: " + dir / "nowhere" + "/outdata.txt: No such file or directory\n"},
       {{"--settings", dir / "empty", "count"}, kExitFileError,
        "brindlemark-batch: " + dir / "empty" + "/sett.txt: No such file or directory\n"
-       "brindlemark-batch: no data directory chosen yet: start brindlemark once, or give --data-dir\n"},
+       "brindlemark-batch: no data directory in the settings folder " + dir / "empty" +
+       ": check the folder's name, or give --data-dir\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;

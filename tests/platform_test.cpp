@@ -69,6 +69,11 @@ TEST(BrindlemarkConf, KeysOverrideDefaultsAndTheRestIsIgnored) {
   EXPECT_EQ(s.helpPageRussian, "");
   EXPECT_EQ(s.makerSite, "");
 
+  // A byte-order mark in front of the first key, as some Windows editors save it.
+  BrindlemarkConf marked;
+  ParseBrindlemarkConf("\xEF\xBB\xBF" "engine_host = marked.example\n", marked);
+  EXPECT_EQ(marked.engineHost, "marked.example");
+
   BrindlemarkConf defaults;
   LoadBrindlemarkConf("/nonexistent/brindlemark.conf", defaults);
   EXPECT_EQ(defaults.catalogueHost, "yaca.yandex.ru");

@@ -1,6 +1,7 @@
 // The batch commands of the main window, through the scripted platform.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "app/main_window.h"
 #include "report/report_writer.h"
 #include "app/warnings.h"
+#include "platform/native_file.h"
 #include "settings/settings.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -154,15 +156,15 @@ TEST_F(BatchCommands, FailureWarnsAndShowsNothing) {
 
   RemoveRepeats = 1;
   WriteFile(In("indata.txt"), "http://a.ru http://a.ru");
-  ASSERT_EQ(::symlink("/dev/full", In("oud.html").c_str()), 0);
+  ASSERT_EQ(::mkdir(In("oud.html").c_str(), 0777), 0);  // cannot be replaced by a file
   form->Click("CountTIC1");
   ASSERT_EQ(platform.boxes.size(), 2u);
-  EXPECT_EQ(platform.boxes[1].text, FileWarningText(FileAction::Write, In("oud.html"), ENOSPC));
+  EXPECT_EQ(platform.boxes[1].text, FileWarningText(FileAction::Open, In("oud.html"), EISDIR));
 
-  platform.Confirm(dir.Path());  // a folder exists but cannot be read as a file
+  platform.Confirm(dir.Path());  // a folder exists but is not a file to read
   form->Click("Button6");
   ASSERT_EQ(platform.boxes.size(), 3u);
-  EXPECT_EQ(platform.boxes[2].text, FileWarningText(FileAction::Read, dir.Path(), EISDIR));
+  EXPECT_EQ(platform.boxes[2].text, FileWarningText(FileAction::Read, dir.Path(), native::kNotRegularFile));
   EXPECT_EQ(form->OpenDialog1.fileName, "");
 
   EXPECT_TRUE(platform.launches.empty());

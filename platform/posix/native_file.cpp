@@ -2,14 +2,41 @@
 #include "platform/native_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace native {
+
+namespace {
+
+const volatile std::sig_atomic_t* interruptFlag = nullptr;
+
+// After EINTR: whether to start the call again.
+bool Restart() { return interruptFlag == nullptr || *interruptFlag == 0; }
+
+Kind KindOf(const struct stat& st) {
+  return S_ISREG(st.st_mode) ? Kind::Regular : S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
+}
+
+Facts FactsOfStat(const struct stat& st) {
+  Facts facts;
+  facts.valid = true;
+  facts.device = static_cast<std::uint64_t>(st.st_dev);
+  facts.index = static_cast<std::uint64_t>(st.st_ino);
+  facts.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  facts.kind = KindOf(st);
+  return facts;
+}
+
+}  // namespace
+
+void StopWaitsOn(const volatile std::sig_atomic_t* flag) { interruptFlag = flag; }
 
 int Open(const std::string& path, Access access, Handle& file) {
   int flags = O_CLOEXEC;
@@ -29,12 +56,13 @@ int Open(const std::string& path, Access access, Handle& file) {
 
 int Read(Handle file, char* into, std::size_t size, std::size_t& got) {
   for (;;) {
+    if (!Restart()) return EINTR;  // interrupted before the read could be
     const ssize_t n = ::read(static_cast<int>(file), into, size);
     if (n >= 0) {
       got = static_cast<std::size_t>(n);
       return 0;
     }
-    if (errno != EINTR) return errno;
+    if (errno != EINTR || !Restart()) return errno;
   }
 }
 
@@ -56,18 +84,106 @@ int Close(Handle file) {
 
 int NoSpaceCode() { return ENOSPC; }
 int IsFolderCode() { return EISDIR; }
-std::string ErrorText(int code) { return std::strerror(code); }
+int InterruptedCode() { return EINTR; }
+std::string ErrorText(int code) {
+  if (code == kNotRegularFile) return "not a regular file";
+  if (code == kFolderBusy) return "another run is writing the files of this data directory";
+  return std::strerror(code);
+}
 
 Facts FactsOf(Handle file) {
-  Facts facts;
   struct stat st;
-  if (file == kNoFile || ::fstat(static_cast<int>(file), &st) != 0) return facts;
-  facts.valid = true;
-  facts.device = static_cast<std::uint64_t>(st.st_dev);
-  facts.index = static_cast<std::uint64_t>(st.st_ino);
-  facts.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-  facts.kind = S_ISREG(st.st_mode) ? Kind::Regular : S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
-  return facts;
+  if (file == kNoFile || ::fstat(static_cast<int>(file), &st) != 0) return {};
+  return FactsOfStat(st);
+}
+
+Facts FactsOfEntry(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return {};
+  return FactsOfStat(st);
+}
+
+int OpenRegular(const std::string& path, Handle& file) {
+  // Look before opening: opening a device may do something by itself (a
+  // tape rewinds), and a pipe without a writer would make open wait.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return kNotRegularFile;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  // What was opened may not be what was looked at: look again.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int code = S_ISREG(st.st_mode) ? errno : kNotRegularFile;
+    ::close(fd);
+    return code;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file = fd;
+  return 0;
+}
+
+Handle StandardInput() { return STDIN_FILENO; }
+
+int CreateReplacement(const std::string& path, std::string& temp) {
+  struct stat old;
+  bool hadFile = false;
+  if (::lstat(path.c_str(), &old) == 0) {
+    if (S_ISDIR(old.st_mode)) return EISDIR;
+    if (S_ISREG(old.st_mode)) {
+      // A file we may not write stays as it is, as it would if we opened it.
+      if (::access(path.c_str(), W_OK) != 0) return errno;
+      hadFile = true;
+    }
+  } else if (errno != ENOENT) {
+    return errno;
+  }
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + ".part-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == EINTR) continue;
+      return errno;
+    }
+    if (hadFile) ::fchmod(fd, old.st_mode & 07777);
+    ::close(fd);
+    temp = std::move(name);
+    return 0;
+  }
+  return EEXIST;
+}
+
+int ReplaceFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int LockFolder(const std::string& folder, bool wait, Handle& lock) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  for (;;) {
+    if (wait && !Restart()) {
+      ::close(fd);
+      return EINTR;
+    }
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) break;
+    const int code = errno;
+    if (code == EINTR && Restart()) continue;
+    ::close(fd);
+    return code == EWOULDBLOCK ? kFolderBusy : code;
+  }
+  lock = fd;
+  return 0;
+}
+
+void UnlockFolder(Handle lock) {
+  if (lock != kNoFile) ::close(static_cast<int>(lock));  // closing releases the lock
 }
 
 bool Exists(const std::string& path) {

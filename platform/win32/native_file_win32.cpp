@@ -10,13 +10,17 @@
 // same file here. Error codes are the C runtime's errno values, so that the
 // warnings and brindlemark-batch's messages say what they say on Linux.
 #include <windows.h>
+// windows.h names ReplaceFileW "ReplaceFile": native::ReplaceFile keeps its name.
+#undef ReplaceFile
 
 #include <io.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "platform/native_file.h"
 #include "platform/win32/text_win32.h"
@@ -145,7 +149,19 @@ int Close(Handle file) {
 
 int NoSpaceCode() { return ENOSPC; }
 int IsFolderCode() { return EISDIR; }
-std::string ErrorText(int code) { return std::strerror(code); }
+int InterruptedCode() { return EINTR; }
+std::string ErrorText(int code) {
+  if (code == kNotRegularFile) return "not a regular file";
+  if (code == kFolderBusy) return "another run is writing the files of this data directory";
+  return std::strerror(code);
+}
+
+namespace {
+const volatile std::sig_atomic_t* interruptFlag = nullptr;
+bool Interrupted() { return interruptFlag != nullptr && *interruptFlag != 0; }
+}  // namespace
+
+void StopWaitsOn(const volatile std::sig_atomic_t* flag) { interruptFlag = flag; }
 
 Facts FactsOf(Handle file) {
   Facts facts;
@@ -159,6 +175,107 @@ Facts FactsOf(Handle file) {
   facts.kind = folder ? Kind::Folder : regular ? Kind::Regular : Kind::Other;
   facts.size = regular ? (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow : 0;
   return facts;
+}
+
+Facts FactsOfEntry(const std::string& path) {
+  Facts facts;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.empty() || !GetFileAttributesExW(WideFromAnsi(path).c_str(), GetFileExInfoStandard, &data)) return facts;
+  facts.valid = true;
+  const bool link = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+  const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+  facts.kind = link ? Kind::Other : folder ? Kind::Folder : Kind::Regular;
+  if (facts.kind == Kind::Regular)
+    facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return facts;
+}
+
+int OpenRegular(const std::string& path, Handle& file) {
+  Handle opened = kNoFile;
+  if (int code = Open(path, Access::Read, opened)) return code;
+  // A device or a pipe opens too: only a file on a disk is read.
+  if (FactsOf(opened).kind != Kind::Regular) {
+    Close(opened);
+    return kNotRegularFile;
+  }
+  file = opened;
+  return 0;
+}
+
+Handle StandardInput() { return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE)); }
+
+int CreateReplacement(const std::string& path, std::string& temp) {
+  const std::wstring wide = WideFromAnsi(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+    // A file we may not write stays as it is, as it would if we opened it.
+    if (attributes & FILE_ATTRIBUTE_READONLY) return EACCES;
+  }
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + ".part-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    HANDLE h = CreateFileW(WideFromAnsi(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return ErrnoFromWin32(error);
+    }
+    CloseHandle(h);
+    temp = std::move(name);
+    return 0;
+  }
+  return EEXIST;
+}
+
+int ReplaceFile(const std::string& from, const std::string& to) {
+  // Paths are ANSI bytes here as everywhere in the Windows build.
+  if (!MoveFileExW(WideFromAnsi(from).c_str(), WideFromAnsi(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return ErrnoFromWin32(GetLastError());
+  return 0;
+}
+
+int RemoveFile(const std::string& path) {
+  if (!DeleteFileW(WideFromAnsi(path).c_str())) return ErrnoFromWin32(GetLastError());
+  return 0;
+}
+
+int LockFolder(const std::string& folder, bool wait, Handle& lock) {
+  // A hidden lock file in the folder, locked whole.
+  const std::string path = folder.empty() || folder.back() == '\\' || folder.back() == '/'
+                               ? folder + ".brindlemark.lock"
+                               : folder + "\\.brindlemark.lock";
+  HANDLE h = CreateFileW(WideFromAnsi(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return ErrnoFromWin32(GetLastError());
+  for (;;) {
+    OVERLAPPED at{};
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+      CloseHandle(h);
+      return ErrnoFromWin32(error);
+    }
+    if (!wait) {
+      CloseHandle(h);
+      return kFolderBusy;
+    }
+    if (Interrupted()) {
+      CloseHandle(h);
+      return EINTR;
+    }
+    Sleep(50);  // waits in short steps, so that Ctrl+C ends the wait
+  }
+  lock = reinterpret_cast<Handle>(h);
+  return 0;
+}
+
+void UnlockFolder(Handle lock) {
+  if (lock != kNoFile) CloseHandle(H(lock));  // closing releases the lock
 }
 
 bool Exists(const std::string& path) {

@@ -48,6 +48,11 @@ menu_keys() {
 }
 
 start_x
+# A wineserver of this test's own, started under its X server: Wine's desktop
+# process, started with the first window, keeps the display it was started
+# with, and a server warmed up without one would show no window here.
+wine_stop
+wine_start
 # Only ASCII is typed here: a US layout alone, so that xdotool never takes
 # ':' from the Russian group (Shift+6 there, '^' in the US group).
 setxkbmap -layout us 2>/dev/null || true

@@ -1,0 +1,435 @@
+// What a run does to the files of its data directory when something goes
+// wrong: a source that is not a regular file, a second run on the same data
+// directory, a cancel, a file that cannot be written, a source that
+// disappears. After each, every file of the data directory holds either its
+// previous bytes or its complete new bytes, and nothing is left beside them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/warnings.h"
+#include "platform/native_file.h"
+#include "report/batch_run.h"
+#include "settings/settings.h"
+#include "support/batch_process.h"
+#include "support/scripted_platform.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kOutputs[] = {"outdata.txt", "o.txt", "out.html", "oud.html", "ou.txt"};
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FilesOf(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path().filename().string()] = ReadFile(entry.path().string());
+  return files;
+}
+
+// Many addresses, each twice, over several blocks of reading.
+std::string LargeSource() {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{3} << 20); ++i)
+    text += "<a href=\"http://host-" + std::to_string(i % 40000) + ".example/\">x</a>\r\n";
+  return text;
+}
+
+// A data directory with the previous files of an earlier run in it, and
+// what a run of `source` writes there when nothing goes wrong.
+class RunSafety : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(data);
+    fs::create_directory(settings);
+    WriteFile(settings + "/sett.txt", data + "/");
+    WriteFile(settings + "/setr.txt", "1");
+    for (const char* name : kOutputs) WriteFile(data + "/" + name, std::string("previous ") + name);
+    WriteFile(data + "/indata.txt", "http://indata.example/ http://indata.example/\n");
+    previous = FilesOf(data);
+  }
+
+  BatchRequest Request(const std::string& dir, const std::string& source) const {
+    BatchRequest request;
+    request.action = BatchAction::CountTic;
+    request.layout = Layout::ChosenFile;
+    request.source = source;
+    request.files = RunFiles::From([&dir](std::string_view name) { return dir + "/" + std::string(name); });
+    request.engineHost = "www.yandex.ru";
+    request.removeRepeats = 1;
+    return request;
+  }
+
+  // The files a run of `source` leaves in an empty folder.
+  std::map<std::string, std::string> Complete(const std::string& source) {
+    TempDir clean;
+    const BatchOutcome outcome = RunBatch(Request(clean.Path(), source));
+    EXPECT_FALSE(outcome.error);
+    return FilesOf(clean.Path());
+  }
+
+  // Each file of the data directory is its previous bytes or its complete
+  // new ones, and there is no other file.
+  void ExpectWholeFiles(const std::map<std::string, std::string>& complete) {
+    const auto now = FilesOf(data);
+    for (const auto& [name, bytes] : now) {
+      if (name == "indata.txt") continue;
+      ASSERT_TRUE(previous.contains(name)) << "left behind: " << name;
+      const auto fresh = complete.find(name);
+      EXPECT_TRUE(bytes == previous.at(name) || (fresh != complete.end() && bytes == fresh->second))
+          << name << " is neither its previous bytes nor its new ones";
+    }
+    EXPECT_EQ(now.size(), previous.size());
+  }
+
+  TempDir dir;
+  std::string data = dir / "data";
+  std::string settings = dir / "settings";
+  std::map<std::string, std::string> previous;
+};
+
+// --- sources that are not regular files -----------------------------------
+
+TEST_F(RunSafety, SourcesThatAreNotRegularFiles) {
+  const std::string fifo = dir / "fifo", fed = dir / "fed", link = dir / "dangling";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_EQ(::mkfifo(fed.c_str(), 0666), 0);
+  ASSERT_EQ(::symlink((dir / "nothing").c_str(), link.c_str()), 0);
+  // A writer that writes and closes: it waits in open for a reader, which
+  // the run never becomes.
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open(fed.c_str(), O_WRONLY);
+    [[maybe_unused]] ssize_t n = ::write(fd, "http://fed.example/\n", 20);
+    ::_exit(0);
+  }
+  const struct {
+    const char* what;
+    std::string source;
+    int code;
+    std::string err;
+  } cases[] = {
+      {"a pipe without a writer", fifo, 1, fifo + ": not a regular file"},
+      {"a pipe with a writer", fed, 1, fed + ": not a regular file"},
+      {"a device", "/dev/zero", 1, "/dev/zero: not a regular file"},
+      {"a folder", dir.Path(), 1, dir.Path() + ": not a regular file"},
+      {"a dangling link", link, 1, link + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    BatchProcess run({"--settings", settings, "count", c.source});
+    EXPECT_EQ(run.Wait(), c.code) << c.what;
+    EXPECT_EQ(run.Errors(), "brindlemark-batch: " + c.err + "\n") << c.what;
+    EXPECT_EQ(FilesOf(data), previous) << c.what;
+  }
+  // The writer still waits with its line: nobody read it.
+  const int reader = ::open(fed.c_str(), O_RDONLY);
+  char line[64] = {};
+  EXPECT_EQ(::read(reader, line, sizeof line), 20);
+  ::close(reader);
+  ::waitpid(writer, nullptr, 0);
+
+  // "-" is standard input, read once, whatever it is.
+  BatchProcess piped({"--settings", settings, "-k", "-p", "-q", "extract", "-"}, true);
+  ASSERT_TRUE(piped.Input("http://piped.example/ http://piped.example/\r\n"));
+  piped.CloseInput();
+  EXPECT_EQ(piped.Wait(), 0) << piped.Errors();
+  EXPECT_EQ(ReadFile(data + "/outdata.txt"), "piped.example\npiped.example\n");
+  EXPECT_EQ(ReadFile(data + "/ou.txt"), previous.at("ou.txt"));
+}
+
+TEST_F(RunSafety, TheWindowRefusesAPipeInItsLanguage) {
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  for (const char* language : {"r", "e"}) {
+    ResetProgramState();
+    ScriptedPlatform platform;
+    WorkingDirectory cwd(settings);
+    WriteFile(settings + "/set.txt", language);
+    ResolveStartupDirectory();
+    StartUp();
+    platform.Confirm(fifo);
+    Form1->Click("Button7");
+    ASSERT_EQ(platform.boxes.size(), 1u) << language;
+    EXPECT_EQ(platform.boxes[0].text, FileWarningText(FileAction::Read, fifo, native::kNotRegularFile));
+    EXPECT_NE(platform.boxes[0].text.find(*language == 'e' ? "not a regular file" : "это не обычный файл"),
+              std::string::npos);
+    EXPECT_TRUE(platform.launches.empty());
+    EXPECT_EQ(FilesOf(data), previous);
+    ResetProgramState();
+  }
+}
+
+// --- two runs on one data directory ----------------------------------------
+
+// A command line that holds the data directory: it reads its source from a
+// pipe, and has taken the lock once it has read most of what was written.
+TEST_F(RunSafety, OneRunAtATime) {
+  std::string piped;
+  for (int i = 0; piped.size() < (std::size_t{2} << 20); ++i) piped += "http://piped-" + std::to_string(i) + ".example/\n";
+  const std::string busy = data + ": another run is writing the files of this data directory";
+  const struct {
+    const char* what;
+    // Runs while the first run holds the data directory; returns the
+    // second run, when it is still to end.
+    std::function<std::unique_ptr<BatchProcess>()> second;
+    bool secondWrites;
+  } cases[] = {
+      {"the window", [&] {
+         ResetProgramState();
+         ScriptedPlatform platform;
+         WorkingDirectory cwd(settings);
+         ResolveStartupDirectory();
+         StartUp();
+         Form1->Click("CountTIC1");
+         EXPECT_EQ(platform.boxes.size(), 1u);
+         if (!platform.boxes.empty()) {
+           EXPECT_EQ(platform.boxes[0].text, FileWarningText(FileAction::Open, data, native::kFolderBusy));
+         }
+         EXPECT_TRUE(platform.launches.empty());
+         ResetProgramState();
+         return nullptr;
+       }, false},
+      {"a command line", [&] {
+         BatchProcess second({"--settings", settings, "count"});
+         EXPECT_EQ(second.Wait(), 1);
+         EXPECT_EQ(second.Errors(), "brindlemark-batch: " + busy + "\n");
+         return nullptr;
+       }, false},
+      {"a command line that waits", [&] {
+         return std::make_unique<BatchProcess>(std::vector<std::string>{"--settings", settings, "--wait", "count"});
+       }, true},
+  };
+  // What each run writes on its own.
+  const std::string pipedSource = dir / "piped.txt";
+  WriteFile(pipedSource, piped);
+  const auto first = Complete(pipedSource);
+  const auto second = [&] {
+    TempDir clean;
+    BatchRequest r = Request(clean.Path(), data + "/indata.txt");
+    r.layout = Layout::DataFile;
+    r.action = BatchAction::CountTic;
+    EXPECT_FALSE(RunBatch(r).error);
+    return FilesOf(clean.Path());
+  }();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BatchProcess holder({"--settings", settings, "count", "-"}, true);
+    ASSERT_TRUE(holder.Input(piped));  // returns once most of it was read: the lock is held
+    std::unique_ptr<BatchProcess> waiting = c.second();
+    for (const auto& [name, bytes] : previous) {
+      EXPECT_TRUE(ReadFile(data + "/" + name) == bytes) << name << " changed while the first run held it";
+    }
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0) << holder.Errors();
+    auto expected = c.secondWrites ? second : first;
+    if (waiting) EXPECT_EQ(waiting->Wait(), 0) << waiting->Errors();
+    expected["indata.txt"] = previous.at("indata.txt");
+    auto now = FilesOf(data);
+    EXPECT_TRUE(now == expected) << "not the files of the run that wrote";
+    for (const auto& [name, bytes] : now) {
+      if (name != "indata.txt") WriteFile(data + "/" + name, previous.at(name));
+    }
+  }
+}
+
+// --- cancel and failure -------------------------------------------------------
+
+struct Failure {
+  std::string path;
+  int code = 0;
+};
+
+// Runs `run` in a child whose files may grow to `limit` bytes at most (a
+// full disk for every file bigger); returns the error of its run.
+std::optional<Failure> InChildWithFileLimit(rlim_t limit, const std::function<BatchOutcome()>& run) {
+  int fds[2];
+  if (::pipe(fds) != 0) return Failure{"pipe", errno};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const BatchOutcome outcome = run();
+    std::string report = outcome.error ? std::to_string(outcome.error->code) + " " + outcome.error->path : "ok";
+    [[maybe_unused]] ssize_t n = ::write(fds[1], report.data(), report.size());
+    ::_exit(outcome.fileToShow.empty() ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) report.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a file to show after a failure";
+  if (report == "ok") return std::nullopt;
+  const auto space = report.find(' ');
+  return Failure{report.substr(space + 1), std::stoi(report.substr(0, space))};
+}
+
+TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
+  const std::string source = dir / "page.htm";
+  WriteFile(source, LargeSource());
+  const auto complete = Complete(source);
+  // The progress calls of a whole run: through the source, then through the
+  // name list (the bytes read start again).
+  std::vector<std::uint64_t> calls;
+  {
+    TempDir clean;
+    BatchRequest r = Request(clean.Path(), source);
+    r.progress = [&calls](std::uint64_t bytes) {
+      calls.push_back(bytes);
+      return true;
+    };
+    ASSERT_FALSE(RunBatch(r).error);
+  }
+  std::size_t removalStart = 1;
+  while (removalStart < calls.size() && calls[removalStart] > calls[removalStart - 1]) ++removalStart;
+  ASSERT_GE(removalStart, 3u);
+  ASSERT_LT(removalStart, calls.size());
+
+  const auto stopAtCall = [](std::size_t n) {
+    return [n, count = std::size_t{0}](std::uint64_t) mutable { return ++count < n; };
+  };
+  const std::uint64_t stagingSize = complete.at("o.txt").size(), reportSize = complete.at("out.html").size();
+  ASSERT_LT(stagingSize, reportSize);
+  struct Case {
+    const char* what;
+    std::function<void(BatchRequest&)> prepare;
+    rlim_t fileLimit = RLIM_INFINITY;
+    std::optional<Failure> error;  // expected
+    bool cancelled = false;
+    bool replaced = false;         // the run ends well: the new files
+    std::string text = LargeSource();
+  };
+  // Long lines without addresses: the staging file grows faster than the report.
+  const std::string plainText(std::size_t{3} << 20, 'x');
+  const Case cases[] = {
+      {"cancel at the start", [&](BatchRequest& r) { r.progress = stopAtCall(1); }, RLIM_INFINITY, {}, true},
+      {"cancel in the middle", [&](BatchRequest& r) { r.progress = stopAtCall(2); }, RLIM_INFINITY, {}, true},
+      {"cancel during the removal", [&](BatchRequest& r) { r.progress = stopAtCall(removalStart + 1); },
+       RLIM_INFINITY, {}, true},
+      {"a full disk under the staging file", nullptr, std::size_t{1} << 20, Failure{data + "/o.txt", EFBIG},
+       false, false, plainText},
+      {"a full disk under the report", nullptr, (stagingSize + reportSize) / 2, Failure{data + "/out.html", EFBIG}},
+      {"a source that is missing", [&](BatchRequest& r) { r.source = dir / "gone.htm"; }, RLIM_INFINITY,
+       Failure{dir / "gone.htm", ENOENT}},
+      {"a source removed while it is read", [&](BatchRequest& r) {
+         r.progress = [&](std::uint64_t) { return !::unlink(source.c_str()) || errno == ENOENT; };
+       }, RLIM_INFINITY, {}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(source, c.text);
+    BatchRequest request = Request(data, source);
+    if (c.prepare) c.prepare(request);
+    if (c.fileLimit != RLIM_INFINITY) {
+      const std::optional<Failure> error = InChildWithFileLimit(c.fileLimit, [&] { return RunBatch(request); });
+      ASSERT_TRUE(error.has_value());
+      EXPECT_EQ(error->path, c.error->path);
+      EXPECT_EQ(error->code, c.error->code);
+    } else {
+      const BatchOutcome outcome = RunBatch(request);
+      EXPECT_EQ(outcome.cancelled, c.cancelled);
+      EXPECT_EQ(outcome.error.has_value(), c.error.has_value());
+      if (outcome.error && c.error) {
+        EXPECT_EQ(outcome.error->path, c.error->path);
+        EXPECT_EQ(outcome.error->code, c.error->code);
+      }
+      EXPECT_EQ(outcome.fileToShow.empty(), !c.replaced);
+    }
+    ExpectWholeFiles(complete);
+    if (c.replaced) {
+      for (const char* name : kOutputs) EXPECT_EQ(ReadFile(data + "/" + name), complete.at(name)) << name;
+    } else {
+      EXPECT_EQ(FilesOf(data), previous);
+    }
+    for (const auto& [name, bytes] : previous) WriteFile(data + "/" + name, bytes);
+  }
+}
+
+// A link that the user put in place of an output is replaced by the new
+// file; the file it pointed to keeps its bytes.
+TEST_F(RunSafety, LinksInPlaceOfOutputsAreReplaced) {
+  const std::string elsewhere = dir / "elsewhere.html";
+  WriteFile(elsewhere, "the user's own page");
+  for (const char* name : kOutputs) {
+    fs::remove(data + "/" + name);
+    fs::create_symlink(elsewhere, data + "/" + name);
+  }
+  const std::string source = dir / "page.htm";
+  WriteFile(source, "http://a.example/ http://a.example/ http://b.example/\n");
+  const BatchOutcome outcome = RunBatch(Request(data, source));
+  ASSERT_FALSE(outcome.error);
+  const auto complete = Complete(source);
+  for (const char* name : kOutputs) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "/" + name))) << name;
+    EXPECT_EQ(ReadFile(data + "/" + name), complete.at(name)) << name;
+  }
+  EXPECT_EQ(ReadFile(elsewhere), "the user's own page");
+}
+
+// brindlemark-batch stopped by a signal (Ctrl+C, or SIGTERM) while it reads
+// a pipe or waits for another run: a cancel, with its own exit status.
+TEST_F(RunSafety, InterruptedCommandLine) {
+  std::string piped;
+  for (int i = 0; piped.size() < (std::size_t{2} << 20); ++i) piped += "http://s-" + std::to_string(i) + ".example/\n";
+  const std::string said = "brindlemark-batch: interrupted: the files of the data directory are left as they were\n";
+  const struct {
+    const char* what;
+    int signal;
+    bool waiting;  // the signalled run waits for another one
+    int code;
+  } cases[] = {
+      {"Ctrl+C while reading", SIGINT, false, 130},
+      {"SIGTERM while reading", SIGTERM, false, 143},
+      {"Ctrl+C while waiting for another run", SIGINT, true, 130},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BatchProcess reader({"--settings", settings, "count", "-"}, true);
+    ASSERT_TRUE(reader.Input(piped));  // it holds the data directory and reads on
+    if (c.waiting) {
+      BatchProcess waiter({"--settings", settings, "--wait", "count"}, true);
+      waiter.WaitUntilItCatches(c.signal);
+      waiter.Signal(c.signal);
+      EXPECT_EQ(waiter.Wait(), c.code);
+      EXPECT_EQ(waiter.Errors(), said);
+      reader.CloseInput();
+      EXPECT_EQ(reader.Wait(), 0);
+    } else {
+      reader.Signal(c.signal);
+      EXPECT_EQ(reader.Wait(), c.code);
+      EXPECT_EQ(reader.Errors(), said);
+      EXPECT_EQ(FilesOf(data), previous);
+    }
+    for (const auto& [name, bytes] : previous) WriteFile(data + "/" + name, bytes);
+  }
+}
+
+// A standard output that cannot be written is named, after the files were.
+TEST_F(RunSafety, AFullStandardOutputIsNamed) {
+  BatchProcess run({"--settings", settings, "-p", "count"}, false, "/dev/full");
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(run.Errors(), "brindlemark-batch: standard output: No space left on device (the files were written)\n");
+}
+
+}  // namespace
