@@ -64,11 +64,20 @@ const FormDesc kAboutBox1Desc{.name = "AboutBox1", .caption = "About", .clientWi
 
 TAboutBox::TAboutBox() : TAboutBox(kAboutBoxDesc) {}
 
+std::string AboutLinkText(const std::string& address) {
+  // The pages installed with the program have long file addresses.
+  if (address.rfind("file:", 0) == 0) return "Brindlemark home page";
+  if (Utf8Length(address) <= kAboutLinkLength) return address;
+  const std::size_t head = (kAboutLinkLength - 1) / 2, tail = kAboutLinkLength - 1 - head;
+  const std::size_t skip = Utf8Length(address) - tail;
+  return std::string(Utf8Prefix(address, head)) + "\u2026" + std::string(address.substr(Utf8Prefix(address, skip).size()));
+}
+
 void SetAboutLink(AboutLink link) { Link() = std::move(link); }
 
 TAboutBox::TAboutBox(const FormDesc& desc) : Form(desc) {
   Bind("Label2Click", &TAboutBox::Label2Click);
-  (*this)["Label2"].SetCaption(Link().address);
+  (*this)["Label2"].SetCaption(AboutLinkText(Link().address));
 }
 
 TAboutBox1::TAboutBox1() : TAboutBox(kAboutBox1Desc) {}

@@ -2,6 +2,7 @@
 // in Russian) and TAboutBox1 (in English), with the same content.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,13 @@ struct AboutLink {
   std::function<void(const LaunchFailure&)> launchFailed;
 };
 void SetAboutLink(AboutLink link);
+
+// The text of the link in both boxes: the address itself when it is short;
+// a long one shortened in its middle to kAboutLinkLength characters; the
+// words "Brindlemark home page" for a page on this computer (a "file:"
+// address). The link opens the whole address.
+inline constexpr std::size_t kAboutLinkLength = 28;
+std::string AboutLinkText(const std::string& address);
 
 class TAboutBox : public Form {
  public:

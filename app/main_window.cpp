@@ -123,6 +123,15 @@ const char* kWrongChoiceText =
     "Пожалуйста, выберите  -- indata.txt -- файл данных программы";
 const char* kWrongChoiceCaption = "Choice wrong !  //   Выбор неправильный !";
 
+// A data file that cannot be made where it was chosen: its folder does not
+// exist, or is not ours to write.
+std::string NoFolderText(const std::string& candidate) {
+  const std::size_t cut = candidate.find_last_of(native::kSeparator);
+  const std::string folder = cut == std::string::npos ? std::string(".") : candidate.substr(0, cut + 1);
+  return "The folder of the data file does not exist or cannot be written:  " + folder +
+         "  //  Папка файла данных не существует или закрыта для записи:  " + folder;
+}
+
 constexpr std::string_view kDataFileName = "indata.txt";
 
 bool EndsWithDataFileName(const std::string& path) {
@@ -180,16 +189,21 @@ void TForm1::FormCreate(Form&) {
     std::string candidate;
     for (;;) {
       if (platform.Execute(OpenDialog2)) candidate = OpenDialog2.fileName;
-      if (EndsWithDataFileName(candidate)) break;
-      platform.MessageBox(kWrongChoiceText, kWrongChoiceCaption);
+      if (EndsWithDataFileName(candidate)) {
+        // A data file chosen by a name that does not exist yet starts out
+        // empty, so that opening it shows an empty file rather than an
+        // error; a name typed into a folder that does not exist is refused.
+        native::CreateIfMissing(candidate);
+        if (platform.FileExists(candidate)) break;
+        platform.MessageBox(NoFolderText(candidate), kWrongChoiceCaption);
+      } else {
+        platform.MessageBox(kWrongChoiceText, kWrongChoiceCaption);
+      }
       OpenDialog2.fileName = "indata";
     }
     DataDir = DataDirOfChosenFile(candidate);
     DataDirLength = static_cast<std::int32_t>(DataDir.size());
     StoreSetting(StartupPath("sett.txt"), DataDir);
-    // A data file chosen by a name that does not exist yet starts out
-    // empty, so that opening it shows an empty file rather than an error.
-    native::CreateIfMissing(candidate);
     CheckLanguageItems(true);
   }
 

@@ -108,6 +108,11 @@ std::string DataDirOfChosenFile(const std::string& path);
 // DataDir followed by the name, with no separator added.
 std::string DataPath(std::string_view fileName);
 
+// The progress window of a batch command, and the text over its bar while
+// the command reads `path` in the given stage, in the interface language.
+ProgressTexts BatchProgressTexts(BatchAction action);
+std::string BatchStageText(BatchStage stage, const std::string& path);
+
 // Start-up once the platform is installed: the settings folder (the working
 // directory), "brindlemark.conf", the main window, then the About boxes.
 void StartUp();

@@ -5,6 +5,32 @@
 
 #include "app/main_window.h"
 #include "app/warnings.h"
+#include "platform/native_file.h"
+
+namespace {
+
+bool English() { return InterfaceLanguage == kEnglish; }
+
+// The last part of a path: the name of the file.
+std::string FileNameOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of(native::kSeparator);
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+ProgressTexts BatchProgressTexts(BatchAction action) {
+  const bool count = action == BatchAction::CountTic;
+  if (English()) return {count ? "Count TIC" : "Extract WWW addresses", "Cancel"};
+  return {count ? "Определить ТИЦ" : "Извлечь WWW адреса", "Отмена"};
+}
+
+std::string BatchStageText(BatchStage stage, const std::string& path) {
+  std::string text;
+  if (stage == BatchStage::Source) text = English() ? "Reading the file" : "Чтение файла";
+  else text = English() ? "Removing repeated names" : "Удаление повторов имен";
+  return text + "\n" + FileNameOf(path);
+}
 
 namespace {
 
@@ -30,14 +56,29 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, Layout layo
   request.engineHost = Conf.engineHost;
   request.removeRepeats = RemoveRepeats;
   request.schemes = Conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
-  const BatchOutcome outcome = RunBatch(request);
+  // The run goes on while the window shows how far it got; its texts are
+  // made here, in the interface language, since the work touches no
+  // program-wide variable.
+  const std::string stageTexts[] = {BatchStageText(BatchStage::Source, source),
+                                    BatchStageText(BatchStage::NameList, request.files.names)};
+  BatchOutcome outcome;
+  CurrentPlatform().RunWithProgress(this, BatchProgressTexts(action), [&](WorkProgress& progress) {
+    request.stageStarts = [&](BatchStage stage, std::uint64_t size) {
+      progress.Stage(stageTexts[stage == BatchStage::Source ? 0 : 1], size);
+    };
+    request.progress = [&progress](std::uint64_t bytes) { return progress.Advance(bytes); };
+    outcome = RunBatch(request);
+  });
   AddressCount = outcome.addressCount;
   if (outcome.error) {
     WarnFileProblem(*outcome.error);
     return std::nullopt;
   }
+  // A cancelled run shows nothing.
   if (outcome.cancelled) return std::nullopt;
-  return outcome.fileToShow;
+  // A data directory given relative to the working folder reaches the
+  // program that shows the file as a whole path.
+  return AbsolutePath(outcome.fileToShow);
 }
 
 std::optional<std::string> TForm1::ProcessDataFile(BatchAction action) {
@@ -52,7 +93,7 @@ std::optional<std::string> TForm1::ProcessChosenFile(BatchAction action) {
   return shown;
 }
 
-void TForm1::OpenDataFile() { ShowWithShell(DataPath("indata.txt")); }
+void TForm1::OpenDataFile() { ShowWithShell(AbsolutePath(DataPath("indata.txt"))); }
 
 void TForm1::ExtractFromDataFile() {
   if (auto path = ProcessDataFile(BatchAction::ExtractAddresses)) ShowWithShell(*path);

@@ -209,6 +209,17 @@ std::string JoinPath(std::string folder, std::string_view name) {
   return folder;
 }
 
+std::string AbsolutePath(const std::string& path) {
+#ifdef _WIN32
+  const bool absolute = (path.size() >= 2 && path[1] == ':') || path.rfind("\\\\", 0) == 0;
+#else
+  const bool absolute = !path.empty() && path[0] == '/';
+#endif
+  if (absolute) return path;
+  const std::string folder = native::CurrentFolder();
+  return folder.empty() ? path : JoinPath(folder, path);
+}
+
 std::string FolderOf(const std::string& path) {
   std::size_t cut = path.find_last_of(native::kSeparator == '/' ? "/" : "/\\");
   if (cut == std::string::npos) return ".";

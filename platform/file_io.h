@@ -155,6 +155,10 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
 // opened, else what the system knows of it (into `facts` when given).
 std::optional<FileError> ProbeFile(const std::string& path, native::Facts* facts = nullptr);
 
+// The path itself when it is absolute, else the path within the working
+// folder: what a program started in another folder needs.
+std::string AbsolutePath(const std::string& path);
+
 // The path of `name` in `folder`, with one separator between them.
 std::string JoinPath(std::string folder, std::string_view name);
 

@@ -12,6 +12,14 @@ std::string& Title() {
 }
 }  // namespace
 
+void Platform::RunWithProgress(const Form*, const ProgressTexts&, const std::function<void(WorkProgress&)>& work) {
+  struct Unstoppable : WorkProgress {
+    void Stage(const std::string&, std::uint64_t) override {}
+    bool Advance(std::uint64_t) override { return true; }
+  } progress;
+  work(progress);
+}
+
 bool Platform::FileExists(const std::string& path) { return native::Exists(path); }
 
 Platform& CurrentPlatform() {

@@ -4,6 +4,8 @@
 // scripted one. Plain C++ types only.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +33,24 @@ struct LaunchFailure {
   bool operator==(const LaunchFailure&) const = default;
 };
 
+// How far a long piece of work got, told from the thread that does it.
+class WorkProgress {
+ public:
+  virtual ~WorkProgress() = default;
+  // A new stage of the work: the text above the bar, and the bytes that fill
+  // the bar (0: not known).
+  virtual void Stage(const std::string& text, std::uint64_t totalBytes) = 0;
+  // Bytes of the stage done so far. False once the person asked to stop:
+  // the work then ends as soon as it can.
+  virtual bool Advance(std::uint64_t bytesDone) = 0;
+};
+
+// The texts of a progress window.
+struct ProgressTexts {
+  std::string caption;  // the window's title
+  std::string cancel;   // the button that stops the work
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -54,6 +74,14 @@ class Platform {
   // Starts the named program with the target as its one argument.
   virtual std::optional<LaunchFailure> StartProgram(const Form* owner, const std::string& program,
                                                     const std::string& argument) = 0;
+
+  // Runs `work` to its end while the windows stay painted. When it takes
+  // longer than about half a second, a small modal window over `owner` shows
+  // the stage's text, a bar and a Cancel button. `work` may run on another
+  // thread: it touches no window and no program-wide variable and speaks
+  // only through its WorkProgress. This one runs it here and never stops it.
+  virtual void RunWithProgress(const Form* owner, const ProgressTexts& texts,
+                               const std::function<void(WorkProgress&)>& work);
 
   // The clipboard's text, UTF-8; empty when it holds none.
   virtual std::string ClipboardText() = 0;

@@ -33,6 +33,7 @@ BatchOutcome RunBatch(const BatchRequest& request) {
   }
   if ((outcome.error = outcome.lock.Take(FolderOf(request.files.names), request.waitForOtherRun))) return outcome;
   if (SourceIsAnOutput(source, request.files)) source.TreatAsEmpty();
+  if (request.stageStarts) request.stageStarts(BatchStage::Source, FileIdentity::Of(source.Handle()).facts.size);
 
   // The run writes new files; `fresh` names them.
   FileReplacement replacement;
@@ -54,9 +55,12 @@ BatchOutcome RunBatch(const BatchRequest& request) {
   if (outcome.cancelled) return outcome;
   if (RepeatedNamesToRemove(request.removeRepeats, outcome.addressCount)) {
     outcome.removed = true;
+    RunOpened nameListOpened;
+    if (request.stageStarts)
+      nameListOpened = [&request](std::uint64_t size) { request.stageStarts(BatchStage::NameList, size); };
     if (auto e = replacement.Add(request.files.distinctReport, fresh.distinctReport)) return fail(*e);
     if (auto e = replacement.Add(request.files.distinctNames, fresh.distinctNames)) return fail(*e);
-    RemovalResult removal = RemoveRepeatedNames(fresh, request.engineHost, request.progress);
+    RemovalResult removal = RemoveRepeatedNames(fresh, request.engineHost, request.progress, nameListOpened);
     outcome.cancelled = removal.cancelled;
     if (removal.error) return fail(*removal.error);
     if (outcome.cancelled) return outcome;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,12 @@
 enum class BatchAction {
   ExtractAddresses,  // shows the name list: "outdata.txt", or "ou.txt" after a removal
   CountTic,          // shows the report: "out.html", or "oud.html" after a removal
+};
+
+// The files that a batch reads, one after the other.
+enum class BatchStage {
+  Source,     // the extraction run reads its source
+  NameList,   // the removal of repeated names reads the name list
 };
 
 // Whether repeated names are removed after a run: never with 0; with 1 only
@@ -34,6 +41,9 @@ struct BatchRequest {
   std::int32_t removeRepeats = 0;
   AddressSchemes schemes = AddressSchemes::Http;  // "https:" addresses too with HttpAndHttps
   RunProgress progress;            // through the source, then through the name list
+  // Told which file the progress calls count from now on, with its size,
+  // as the run opens the source and as the removal opens the name list.
+  std::function<void(BatchStage stage, std::uint64_t size)> stageStarts;
   // When another run is writing the data directory: wait for it to end,
   // rather than give up at once with native::kFolderBusy.
   bool waitForOtherRun = false;

@@ -53,12 +53,14 @@ class DistinctNames {
 
 }  // namespace
 
-RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost, const RunProgress& progress) {
+RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost, const RunProgress& progress,
+                                  const RunOpened& opened) {
   LineReader names;
   ByteWriter report, distinct;
   if (auto e = names.Open(files.names, LineEnds::Raw)) return {e};
   if (auto e = report.Open(files.distinctReport)) return {e};
   if (auto e = distinct.Open(files.distinctNames)) return {e};
+  if (opened) opened(native::FactsOf(names.Handle()).size);
 
   WriteReportHeader(report);
   const ReportRowWriter rows(Layout::DataFile, engineHost);

@@ -33,9 +33,10 @@ inline constexpr std::size_t kNameReadLimit = 99;
 // written or closed it stops, closes what it opened and returns the error.
 // `progress`, when given, is called with the bytes of the name list read so
 // far; when it returns false the removal stops and the result says so.
+// `opened`, when given, is told the size of the name list once it is open.
 struct RemovalResult {
   std::optional<FileError> error;
   bool cancelled = false;
 };
 RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost,
-                                  const RunProgress& progress = {});
+                                  const RunProgress& progress = {}, const RunOpened& opened = {});

@@ -23,6 +23,9 @@ inline constexpr std::size_t kLineReadLimit = 29999;
 // an extraction run, of the name list in a removal). Returns false to stop
 // the run: it then ends as soon as it can, with `cancelled` set.
 using RunProgress = std::function<bool(std::uint64_t bytesRead)>;
+// Called once the file that the progress calls count is open, with its size
+// in bytes (0 when the system cannot tell).
+using RunOpened = std::function<void(std::uint64_t size)>;
 
 struct ExtractionResult {
   std::int32_t rows = 0;            // report rows (and name-list lines) written

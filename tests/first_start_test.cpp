@@ -69,6 +69,27 @@ TEST_F(AppTest, FirstStartDialogLoop) {
   }
 }
 
+// A name typed into a folder that does not exist: a warning in both
+// languages naming the folder, and the dialog again.
+TEST_F(AppTest, FirstStartRefusesAFolderThatDoesNotExist) {
+  const std::string missing = dir / "no such folder/";
+  platform.Confirm(missing + "indata.txt");
+  platform.Cancel();  // the same choice again
+  platform.Confirm(dir / "indata.txt");
+  Start(false);
+  ASSERT_EQ(platform.boxes.size(), 3u);
+  for (std::size_t i : {1, 2}) {
+    EXPECT_EQ(platform.boxes[i].caption, kWrongCaption);
+    EXPECT_EQ(platform.boxes[i].text,
+              "The folder of the data file does not exist or cannot be written:  " + missing +
+                  "  //  Папка файла данных не существует или закрыта для записи:  " + missing);
+  }
+  ASSERT_EQ(platform.dialogsShown.size(), 3u);
+  EXPECT_EQ(platform.dialogsShown[2].fileName, "indata");
+  EXPECT_EQ(DataDir, dir.Path() + "/");
+  EXPECT_FALSE(Exists(missing));
+}
+
 TEST_F(AppTest, FirstStartKeepsAnExistingDataFile) {
   WriteFile(dir / "indata.txt", "http://kept.example/\n");
   platform.Confirm(dir / "indata.txt");

@@ -150,6 +150,30 @@ TEST_F(AppTest, HelpAndAboutCommands) {
   EXPECT_EQ((*AboutBox)["Label2"].Caption(), "https://maker.example/");
 }
 
+// Both boxes show one text for the maker's site, short enough to read in
+// the link's place; the link opens the whole address.
+TEST_F(AppTest, AboutBoxesShowOneShortLinkText) {
+  const struct {
+    std::string address, shown;
+  } cases[] = {
+      {"https://maker.example/", "https://maker.example/"},
+      {"file:///usr/share/brindlemark/index.html", "Brindlemark home page"},
+      {"https://www.brindlemark.example/about/the/program.html", "https://www.b\u2026e/program.html"},
+      {"https://пример.example/страница/о-программе.html", "https://приме\u2026программе.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    WriteFile(dir / "brindlemark.conf", "maker_site = " + c.address + "\n");
+    Restart();
+    EXPECT_EQ((*AboutBox)["Label2"].Caption(), c.shown);
+    EXPECT_EQ((*AboutBox1)["Label2"].Caption(), c.shown);
+    EXPECT_LE(Utf8Length(c.shown), kAboutLinkLength);
+    AboutBox1->Click("Label2");
+    ASSERT_EQ(platform.launches.size(), 1u);
+    EXPECT_EQ(platform.launches[0].target, c.address);
+  }
+}
+
 TEST_F(AppTest, HelpPagesDefaultToThePagesShippedWithTheProgram) {
   TForm1& form = Start();
   form.Click("HelponWEB1");

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,23 @@ class ClickableLabel : public QLabel {
   std::string name_;
 };
 
+// A form shown as a dialog. As on the classic desktop, Escape closes a form
+// only through a Cancel button, and these forms have none: OK, Enter and
+// the title bar's close button close it.
+class FormDialog : public QDialog {
+ public:
+  using QDialog::QDialog;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->matches(QKeySequence::Cancel)) {
+      e->accept();
+      return;
+    }
+    QDialog::keyPressEvent(e);
+  }
+};
+
 }  // namespace
 
 void InstallFontSubstitutes() {
@@ -65,7 +83,7 @@ FormWindow::FormWindow(Form& form) : form_(form) {
     main->resize(desc.clientWidth, desc.clientHeight + main->menuBar()->sizeHint().height());
     window_ = main;
   } else {
-    auto* dialog = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    auto* dialog = new FormDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                             Qt::WindowSystemMenuHint);
     dialog->setModal(true);
     client_ = dialog;
@@ -250,12 +268,10 @@ void FormWindow::Sync(Component& c) {
       // Labels size themselves to their text, as on the classic desktop.
       label->resize(std::max(label->sizeHint().width(), c.Control()->rect.width), label->height());
       if (*c.Control()->onClick) {
-        // A link label grows with its text, within its panel.
+        // A link label grows with its text, within its panel; the text is
+        // the form's to keep short, so that every box shows it the same.
         int room = widget->parentWidget()->width() - c.Control()->rect.left - 4;
-        QFontMetrics fm(label->font());
-        int width = std::min(fm.horizontalAdvance(label->text()), room);
-        label->setText(fm.elidedText(label->text(), Qt::ElideMiddle, room));
-        label->setToolTip(Q(c.Caption()));
+        int width = std::min(QFontMetrics(label->font()).horizontalAdvance(label->text()), room);
         label->resize(std::max(width, c.Control()->rect.width), label->height());
       }
     }

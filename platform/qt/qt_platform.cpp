@@ -7,10 +7,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScreen>
 #include <QSettings>
+#include <QTimer>
+#include <exception>
+#include <thread>
 
 #include "platform/native_file.h"
 #include "platform/posix/spawn.h"
+#include "platform/qt/progress_window.h"
 
 namespace {
 
@@ -20,6 +27,63 @@ std::string ShortcutName(const QKeyEvent* key) {
   if (key->modifiers() != Qt::ControlModifier) return {};
   if (key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return {};
   return std::string("Ctrl+") + static_cast<char>('A' + (key->key() - Qt::Key_A));
+}
+
+// The property that keeps a message box's text as it was given, for Ctrl+C.
+constexpr const char* kPlainText = "brindlemarkText";
+
+// The text with places to break its line added (zero-width spaces) in every
+// run without blanks that is wider than `room`: after each folder separator,
+// and wherever the run would still be too wide. Short runs stay as they are.
+constexpr int kMostLines = 6;
+QString Breakable(const QString& text, const QFontMetrics& fm, int room) {
+  const QChar breakHere(0x200B);
+  QString out;
+  out.reserve(text.size() + text.size() / 16);
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = start;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    QString run = text.mid(start, end - start);
+    // A run of more than a few lines is shortened in its middle, so that the
+    // box also stays within the screen's height.
+    if (fm.horizontalAdvance(run) > kMostLines * room) run = fm.elidedText(run, Qt::ElideMiddle, (kMostLines - 1) * room);
+    if (fm.horizontalAdvance(run) <= room) {
+      out += run;
+    } else {
+      int width = 0;
+      for (qsizetype i = 0; i < run.size(); ++i) {
+        // A surrogate pair stays together.
+        const qsizetype n = run[i].isHighSurrogate() && i + 1 < run.size() ? 2 : 1;
+        const QString ch = run.mid(i, n);
+        const int w = fm.horizontalAdvance(ch);
+        if (width + w > room && width > 0) {
+          out += breakHere;
+          width = 0;
+        }
+        out += ch;
+        width += w;
+        i += n - 1;
+        if (ch == QLatin1String("/") || ch == QLatin1String("\\")) {
+          out += breakHere;
+          width = 0;
+        }
+      }
+    }
+    if (end < text.size()) out += text[end];
+    start = end + 1;
+  }
+  return out;
+}
+
+// Waits for the box to be closed while every other window goes on taking
+// clicks and keys: a box owned by no window disables none.
+void ShowOwnerless(QMessageBox& box) {
+  box.setWindowModality(Qt::NonModal);
+  QEventLoop loop;
+  QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+  box.show();
+  if (box.isVisible()) loop.exec();
 }
 
 }  // namespace
@@ -41,8 +105,14 @@ QtPlatform::~QtPlatform() {
 }
 
 void QtPlatform::MessageBox(const std::string& text, const std::string& caption) {
-  QMessageBox box(QMessageBox::Warning, Q(caption), Q(text), QMessageBox::Ok);
-  box.exec();
+  QMessageBox box(QMessageBox::Warning, Q(caption), {}, QMessageBox::Ok);
+  // Never wider than the screen: a long path breaks across lines, and the
+  // box keeps the text as given for copying.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() / 2 : 480;
+  box.setText(Breakable(Q(text), QFontMetrics(box.font()), room));
+  box.setProperty(kPlainText, Q(text));
+  ShowOwnerless(box);
 }
 
 void QtPlatform::ShowException(const std::string& message) {
@@ -88,6 +158,64 @@ std::optional<LaunchFailure> QtPlatform::StartProgram(const Form*, const std::st
   return Start({program, argument});
 }
 
+void QtPlatform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
+                                 const std::function<void(WorkProgress&)>& work) {
+  SharedProgress progress;
+  std::atomic<bool> finished{false};
+  std::exception_ptr failure;
+  FormWindow* ownerWindow = WindowOf(owner);
+  if (!ownerWindow) ownerWindow = WindowOf(mainForm_);
+  QWidget* over = ownerWindow ? ownerWindow->Window() : nullptr;
+  ProgressWindow window(over, texts, progress);
+
+  QEventLoop loop;
+  QElapsedTimer clock;
+  clock.start();
+  bool shown = false;
+  const auto check = [&] {
+    if (finished || (!shown && clock.elapsed() >= progressDelay_.count())) loop.quit();
+    else if (shown) window.Refresh();
+  };
+  QTimer tick;
+  tick.setInterval(40);
+  QObject::connect(&tick, &QTimer::timeout, &loop, check);
+  QObject waker;
+
+  // The window the work writes for stays open until the work has ended.
+  QWidget* const previousBusy = busyWindow_;
+  busyWindow_ = over;
+  std::thread worker([&] {
+    try {
+      work(progress);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    finished = true;
+    QMetaObject::invokeMethod(&waker, check, Qt::QueuedConnection);
+  });
+  tick.start();
+  while (!finished) {
+    // At first the windows are painted but take no input (it waits its
+    // turn); once the work has taken long, the progress window shows and
+    // holds the input itself.
+    const int result = loop.exec(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    if (result != 0) {  // the application is ending: stop the work and wait for it
+      progress.AskToStop();
+      break;
+    }
+    if (!finished && !shown) {
+      window.Refresh();
+      window.show();
+      shown = true;
+    }
+  }
+  worker.join();
+  tick.stop();
+  window.hide();
+  busyWindow_ = previousBusy;
+  if (failure) std::rethrow_exception(failure);
+}
+
 std::string QtPlatform::ClipboardText() { return QGuiApplication::clipboard()->text().toUtf8().toStdString(); }
 
 void QtPlatform::FormConstructed(Form& form) {
@@ -108,6 +236,10 @@ int QtPlatform::Run() {
 }
 
 bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && busyWindow_ && watched == busyWindow_) {
+    event->ignore();
+    return true;
+  }
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget) return false;
@@ -115,7 +247,9 @@ bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
   // Ctrl+C in a message box copies its caption and text, as the Windows
   // boxes do.
   if (auto* box = qobject_cast<QMessageBox*>(widget->window()); box && key->matches(QKeySequence::Copy)) {
-    QGuiApplication::clipboard()->setText(box->windowTitle() + QStringLiteral("\n") + box->text());
+    const QVariant given = box->property(kPlainText);
+    QGuiApplication::clipboard()->setText(box->windowTitle() + QStringLiteral("\n") +
+                                          (given.isValid() ? given.toString() : box->text()));
     return true;
   }
   for (auto& [form, window] : windows_) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -20,11 +21,16 @@ class QtPlatform : public QObject, public Platform {
   std::optional<LaunchFailure> ShellOpen(const Form* owner, const std::string& target) override;
   std::optional<LaunchFailure> StartProgram(const Form* owner, const std::string& program,
                                             const std::string& argument) override;
+  void RunWithProgress(const Form* owner, const ProgressTexts& texts,
+                       const std::function<void(WorkProgress&)>& work) override;
   std::string ClipboardText() override;
   void FormConstructed(Form& form) override;
 
   // Shows the first form created and runs the message loop until it closes.
   int Run();
+
+  // How long a piece of work runs before its progress window shows.
+  void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,7 +38,8 @@ class QtPlatform : public QObject, public Platform {
  private:
   FormWindow* WindowOf(const Form* form) const;
 
-
   std::map<const Form*, std::unique_ptr<FormWindow>> windows_;
   Form* mainForm_ = nullptr;
+  std::chrono::milliseconds progressDelay_{500};
+  QWidget* busyWindow_ = nullptr;  // the window that may not close while work runs
 };

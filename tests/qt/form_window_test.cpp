@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +137,29 @@ TEST_F(FormWindowTest, AboutBoxLayout) {
   EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(link->font().pixelSize(), 13);
   EXPECT_EQ(Find<QWidget>(window, "Panel1")->geometry(), QRect(8, 8, 281, 161));
+}
+
+// Escape leaves an About box open; Enter closes it. Both boxes show the
+// same link text, inside their panel.
+TEST_F(FormWindowTest, AboutBoxesCloseByOkAndEnterOnlyAndShowOneLinkText) {
+  SetAboutLink({"https://www.brindlemark.example/about/the/program.html", {}});
+  TAboutBox russian;
+  TAboutBox1 english;
+  FormWindow russianWindow(russian), englishWindow(english);
+  EXPECT_EQ(Find<QLabel>(russianWindow, "Label2")->text(), Find<QLabel>(englishWindow, "Label2")->text());
+  for (FormWindow* window : {&russianWindow, &englishWindow}) {
+    auto* link = Find<QLabel>(*window, "Label2");
+    EXPECT_LE(link->x() + QFontMetrics(link->font()).horizontalAdvance(link->text()), 281);
+    QDialog* dialog = window->Dialog();
+    dialog->show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &escape);
+    EXPECT_TRUE(dialog->isVisible());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(Find<QPushButton>(*window, "OKButton"), &enter);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 1);
+  }
 }
 
 }  // namespace

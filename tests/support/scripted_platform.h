@@ -25,6 +25,20 @@ class ScriptedPlatform : public Platform {
     bool operator==(const Launch&) const = default;
   };
 
+  // A run with a progress window: its texts, its stages (text and total),
+  // the last count of each stage, and whether it was asked to stop.
+  struct ProgressRun {
+    ProgressTexts texts;
+    struct Stage {
+      std::string text;
+      std::uint64_t total = 0;
+      std::uint64_t done = 0;
+      int calls = 0;
+    };
+    std::vector<Stage> stages;
+    bool cancelled = false;
+  };
+
   ScriptedPlatform() { InstallPlatform(this); }
   ~ScriptedPlatform() override { InstallPlatform(nullptr); }
 
@@ -53,6 +67,29 @@ class ScriptedPlatform : public Platform {
                                             const std::string& argument) override {
     launches.push_back({false, owner, program, argument});
     return launchFailure;
+  }
+  // Runs the work here; Cancel is pressed at the cancelAt.call-th progress
+  // call of the stage cancelAt.stage (0 the first), when there is one.
+  void RunWithProgress(const Form*, const ProgressTexts& texts,
+                       const std::function<void(WorkProgress&)>& work) override {
+    struct Recorder : WorkProgress {
+      ScriptedPlatform& p;
+      ProgressRun& run;
+      Recorder(ScriptedPlatform& p, ProgressRun& run) : p(p), run(run) {}
+      void Stage(const std::string& text, std::uint64_t total) override { run.stages.push_back({text, total}); }
+      bool Advance(std::uint64_t done) override {
+        if (run.stages.empty()) throw std::logic_error("progress before a stage");
+        ProgressRun::Stage& s = run.stages.back();
+        s.done = done;
+        ++s.calls;
+        if (static_cast<int>(run.stages.size()) - 1 == p.cancelAt.stage && s.calls >= p.cancelAt.call)
+          run.cancelled = true;
+        return !run.cancelled;
+      }
+    };
+    progressRuns.push_back({texts, {}, false});
+    Recorder recorder(*this, progressRuns.back());
+    work(recorder);
   }
   std::string ClipboardText() override { return clipboard; }
   // Every form gets a view that records its showings and closings here.
@@ -90,6 +127,7 @@ class ScriptedPlatform : public Platform {
     launches.clear();
     modals.clear();
     closed.clear();
+    progressRuns.clear();
   }
 
   std::optional<LaunchFailure> launchFailure;  // what every launch reports
@@ -102,4 +140,9 @@ class ScriptedPlatform : public Platform {
   std::vector<const Form*> closed;
   std::string clipboard;
   std::vector<std::unique_ptr<RecordingView>> views;
+  std::vector<ProgressRun> progressRuns;
+  struct {
+    int stage = -1;
+    int call = 1;
+  } cancelAt;
 };
