@@ -124,6 +124,15 @@ inline constexpr bool kCrLfLineEnds =
     false;
 #endif
 
+// Every character that separates folders in a path here: Windows takes '/'
+// as well as its own '\\'.
+inline constexpr const char* kSeparators =
+#ifdef _WIN32
+    "/\\";
+#else
+    "/";
+#endif
+
 // The folder separator of paths on this system.
 inline constexpr char kSeparator =
 #ifdef _WIN32

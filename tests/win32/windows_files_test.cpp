@@ -155,7 +155,9 @@ TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
   ASSERT_EQ(platform.launches.size(), 2u);
   EXPECT_EQ(platform.launches[0].target, folder + "docs\\help-en.html");
   EXPECT_EQ(platform.launches[1].target, folder + "docs\\help-ru.html");
-  EXPECT_EQ((*AboutBox)["Label2"].Caption(), folder + "docs\\index.html");
+  AboutBox->Click("Label2");
+  ASSERT_EQ(platform.launches.size(), 3u);
+  EXPECT_EQ(platform.launches[2].target, folder + "docs\\index.html");
 }
 
 TEST_F(AppTest, TheBrowserProgramIsInternetExplorer) {
