@@ -14,6 +14,17 @@ std::string Configured(const std::string& value, const char* page) {
 
 }  // namespace
 
+#ifdef _WIN32
+// On Windows the pages lie in docs\ beside the program, and the shell opens
+// the path itself with the program registered for ".html". Paths are ANSI
+// bytes, so they are cut at the last separator rather than through
+// std::filesystem.
+std::string ShippedPage(const std::string& programPath, const std::string& name) {
+  const std::size_t cut = programPath.find_last_of("\\/");
+  const std::string folder = cut == std::string::npos ? std::string() : programPath.substr(0, cut + 1);
+  return folder + BRINDLEMARK_HELP_DIR + "\\" + name;
+}
+#else
 std::string ShippedPage(const std::string& programPath, const std::string& name) {
   namespace fs = std::filesystem;
   std::string installed;
@@ -24,6 +35,7 @@ std::string ShippedPage(const std::string& programPath, const std::string& name)
     if (!path.empty() && native::Exists(path)) return FileAddress(path);
   return FileAddress(installed.empty() ? source : installed);
 }
+#endif
 
 std::string FileAddress(const std::string& path) {
   static const char* hex = "0123456789ABCDEF";

@@ -126,7 +126,7 @@ const char* kWrongChoiceCaption = "Choice wrong !  //   Выбор неправ�
 // A data file that cannot be made where it was chosen: its folder does not
 // exist, or is not ours to write.
 std::string NoFolderText(const std::string& candidate) {
-  const std::size_t cut = candidate.find_last_of(native::kSeparator);
+  const std::size_t cut = candidate.find_last_of(native::kSeparators);
   const std::string folder = cut == std::string::npos ? std::string(".") : candidate.substr(0, cut + 1);
   return "The folder of the data file does not exist or cannot be written:  " + folder +
          "  //  Папка файла данных не существует или закрыта для записи:  " + folder;

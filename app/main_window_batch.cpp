@@ -13,7 +13,7 @@ bool English() { return InterfaceLanguage == kEnglish; }
 
 // The last part of a path: the name of the file.
 std::string FileNameOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of(native::kSeparator);
+  const std::size_t cut = path.find_last_of(native::kSeparators);
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 

@@ -52,7 +52,11 @@ constexpr const char* kUsage =
     "      --no-secure       find only those that begin with http: or HTTP:\n"
     "                          (default: secure_addresses in brindlemark.conf, 0)\n"
     "  -s, --settings=DIR    read sett.txt, setr.txt and brindlemark.conf in DIR\n"
+#ifdef _WIN32
+    "                          (default: the current folder)\n"
+#else
     "                          (default: ${XDG_CONFIG_HOME:-$HOME/.config}/brindlemark)\n"
+#endif
     "  -d, --data-dir=DIR    use DIR as the data directory, not the one in sett.txt\n"
     "  -p, --print-path      print the path of the file the window would show\n"
     "  -q, --quiet           print no summary and no progress line\n"
@@ -86,6 +90,16 @@ struct Options {
   bool progress = false;  // the progress line also off a terminal
   bool wait = false;
 };
+
+// A path that does not start from the settings folder: "/..." on Linux;
+// "C:\...", "C:/...", "\\server\..." or "\..." (the current drive) on Windows.
+bool IsAbsolutePath(const std::string& path) {
+#ifdef _WIN32
+  return path.starts_with('\\') || path.starts_with('/') || (path.size() >= 2 && path[1] == ':');
+#else
+  return path.starts_with('/');
+#endif
+}
 
 int Usage(std::ostream& err, const std::string& message) {
   err << kProgram << ": " << message << "\nTry 'brindlemark-batch --help' for more information.\n";
@@ -167,6 +181,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
 // The folder where the window keeps its settings and runs: the one its
 // launcher enters.
 std::optional<std::string> DefaultSettingsFolder() {
+#ifdef _WIN32
+  // On Windows the window keeps its settings in the folder it is started in.
+  return std::string(".");
+#endif
   if (auto xdg = native::Environment("XDG_CONFIG_HOME"); xdg && !xdg->empty()) return JoinPath(*xdg, "brindlemark");
   if (auto home = native::Environment("HOME")) return JoinPath(*home, ".config/brindlemark");
   return std::nullopt;
@@ -192,13 +210,12 @@ std::optional<FileError> LoadSettings(const std::string& folder, const Options& 
   into.removeRepeats = o.removeRepeats ? *o.removeRepeats : stored.repeats.value.value_or(0);
   if (o.secureAddresses) into.conf.secureAddresses = *o.secureAddresses;
   if (o.dataDir) {
-    into.dataDir = *o.dataDir;
-    if (into.dataDir.back() != '/') into.dataDir += '/';
+    into.dataDir = JoinPath(*o.dataDir, "");  // ending in a separator
   } else {
     const std::string dirFile = JoinPath(folder, "sett.txt");
     if (auto e = ProbeFile(dirFile)) return e;
     into.dataDir = stored.dataDir;
-    if (!into.dataDir.starts_with('/')) into.dataDir = JoinPath(folder, into.dataDir);
+    if (!IsAbsolutePath(into.dataDir)) into.dataDir = JoinPath(folder, into.dataDir);
   }
   return std::nullopt;
 }

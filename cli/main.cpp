@@ -22,6 +22,13 @@ extern "C" void OnInterrupt(int signal) {
 }
 
 void CatchInterrupts() {
+#ifdef _WIN32
+  // Windows has no sigaction: the C runtime's signal() catches Ctrl+C.
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  native::StopWaitsOn(&interrupted);
+  return;
+#else
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -33,6 +40,7 @@ void CatchInterrupts() {
     sigaction(signal, &action, nullptr);
   }
   native::StopWaitsOn(&interrupted);
+#endif
 }
 
 }  // namespace

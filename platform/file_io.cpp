@@ -27,7 +27,9 @@ LineReader::~LineReader() { Close(); }
 void LineReader::Reset(const std::string& path, LineEnds mode) {
   Close();
   path_ = path;
-  mode_ = mode;
+  // Where line ends are stored as CR LF, the program's own files too read
+  // with the pair as one '\n'.
+  mode_ = native::kCrLfLineEnds ? LineEnds::Translate : mode;
   own_ = true;
   pos_ = end_ = 0;
   eof_ = false;

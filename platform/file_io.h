@@ -7,7 +7,8 @@
 // every other byte, Ctrl+Z and NUL included, are ordinary bytes. Files the
 // program wrote itself are read raw: we write them with bare LF, so reading
 // them back raw gives exactly what was written, as the text-mode round trip
-// does on Windows.
+// does on Windows. On Windows itself each '\n' is stored as CR LF, and the
+// program's own files read with translation (native::kCrLfLineEnds).
 //
 // ByteWriter is a buffered writer on an open file. It remembers the first
 // error and writes nothing more after it.

@@ -114,6 +114,25 @@ std::string CurrentFolder();
 std::optional<std::string> Environment(const char* name);
 // Whether the standard error stream is a terminal.
 bool StandardErrorIsTerminal();
+// Whether a line end is stored as CR LF (Windows): Write stores each '\n'
+// as the pair, and the file layer reads the program's own files back with
+// the pair as one '\n', which gives back exactly the bytes written.
+inline constexpr bool kCrLfLineEnds =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
+
+// Every character that separates folders in a path here: Windows takes '/'
+// as well as its own '\\'.
+inline constexpr const char* kSeparators =
+#ifdef _WIN32
+    "/\\";
+#else
+    "/";
+#endif
+
 // The folder separator of paths on this system.
 inline constexpr char kSeparator =
 #ifdef _WIN32

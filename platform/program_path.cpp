@@ -5,16 +5,16 @@
 
 #include <vector>
 
+#include "platform/win32/text_win32.h"
+
 std::string RunningProgramPath() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return {};
     if (n < buffer.size()) {
-      int bytes = ::WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-      std::string path(static_cast<std::size_t>(bytes), '\0');
-      ::WideCharToMultiByte(CP_UTF8, 0, buffer.data(), static_cast<int>(n), path.data(), bytes, nullptr, nullptr);
-      return path;
+      // A path is bytes in the ANSI code page, as the files layer opens it.
+      return AnsiFromWide(std::wstring_view(buffer.data(), n));
     }
     if (buffer.size() >= 32768) return {};
     buffer.resize(buffer.size() * 2);

@@ -36,7 +36,11 @@ void ForgetStartupDirectory();  // tests: back to bare names
 struct BrindlemarkConf {
   std::string catalogueHost = "yaca.yandex.ru";
   std::string engineHost = "www.yandex.ru";
+#ifdef _WIN32
+  std::string browserProgram = "iexplore.exe";
+#else
   std::string browserProgram = "x-www-browser";
+#endif
   std::string helpPageEnglish;   // empty: the installed page
   std::string helpPageRussian;
   std::string makerSite;

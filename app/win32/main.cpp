@@ -1,0 +1,17 @@
+// Brindlemark for Windows: the entry point.
+#include <exception>
+
+#include "app/main_window.h"
+#include "platform/win32/win32_platform.h"  // after the headers that name MessageBox
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  Win32Platform platform(instance);
+  try {
+    SetApplicationTitle("Brindlemark v1.0");
+    StartUp();
+    platform.Run();
+  } catch (const std::exception& e) {
+    platform.ShowException(e.what());
+  }
+  return 0;
+}

@@ -1,0 +1,79 @@
+// Native Win32 windows built from a form's description: BUTTON, EDIT and
+// STATIC controls, bevels and panels drawn as edges, the menu bar with its
+// check marks and shortcut keys, and a tooltip for a control's hint. The
+// window mirrors the form's components as they change.
+#pragma once
+
+// Before windows.h, which would rename the platform's member MessageBox.
+#include "platform/platform.h"
+
+#include <windows.h>
+#undef MessageBox
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/form.h"
+
+class Win32FormWindow : public FormView {
+ public:
+  // `owner` is the window that a dialog form stays above; null for the main window.
+  Win32FormWindow(Form& form, HINSTANCE instance, HWND owner);
+  ~Win32FormWindow() override;
+  Win32FormWindow(const Win32FormWindow&) = delete;
+  Win32FormWindow& operator=(const Win32FormWindow&) = delete;
+
+  Form& Model() const { return form_; }
+  HWND Handle() const { return hwnd_; }
+  bool IsDialog() const { return form_.Desc().menu.empty(); }
+
+  void ComponentChanged(Component& c) override;
+  // Shows a dialog form modally, its owner disabled, until it is closed;
+  // returns the modal result (0 when closed by its close box).
+  int ShowModal() override;
+  // Ends a dialog's modal showing; destroys the main window, which ends the
+  // message loop.
+  void Close() override;
+  // Shows the window centred on the work area, the focus on the first tab stop.
+  void ShowCentred();
+  void EndModal(int result);
+  // Keyboard handling for a message of this window before it is dispatched:
+  // the menu's shortcut keys, then Tab, Enter and the arrows among the
+  // controls. True when the message was used.
+  bool PreTranslate(MSG& msg);
+
+ protected:
+  void ShowException(const std::string& message) override;
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(WPARAM wParam, LPARAM lParam);
+  void BuildControls();
+  void BuildAccelerators();
+  void RebuildMenu();
+  void Sync(Component& c);
+  void Paint(HDC dc);
+  RECT Placement(const ControlDesc& desc) const;  // in client coordinates
+  HFONT Font(const FontDesc& desc);
+  const ControlDesc* DescOf(HWND control) const;
+  void FocusFirst();
+
+  Form& form_;
+  HINSTANCE instance_;
+  HWND owner_;
+  HWND hwnd_ = nullptr;
+  HWND tooltip_ = nullptr;
+  HMENU menu_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  HWND savedFocus_ = nullptr;
+  std::map<std::string, HWND> controls_;
+  std::map<HWND, const ControlDesc*> descs_;
+  std::map<std::string, HFONT> fonts_;
+  bool syncing_ = false;
+  bool building_ = true;
+  bool modal_ = false;
+  bool modalDone_ = false;
+  int modalResult_ = 0;
+};

@@ -1,0 +1,496 @@
+#include "platform/win32/form_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/win32/text_win32.h"
+
+namespace {
+
+const wchar_t* kWindowClass = L"BrindlemarkForm";
+
+// Control identifiers: controls by their row in the description, menu items
+// by theirs, and the shortcut keys by their letter.
+constexpr int kFirstControlId = 100;
+constexpr int kFirstMenuId = 1000;
+constexpr int kFirstShortcutId = 3000;
+
+// The description's client area of a main window is its outer size less the
+// frame of the classic desktop: a 4-pixel sizing border on each side, the
+// 19-pixel caption and the 19-pixel menu bar.
+constexpr int kClassicFrameWidth = 4 + 4;
+constexpr int kClassicFrameHeight = 4 + 19 + 19 + 4;
+
+bool IsSubmenu(const FormDesc& desc, std::string_view name) {
+  for (const MenuDesc& m : desc.menu)
+    if (name == m.parent) return true;
+  return false;
+}
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kWindowClass;
+  RegisterClassExW(&wc);
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  registered = true;
+}
+
+}  // namespace
+
+Win32FormWindow::Win32FormWindow(Form& form, HINSTANCE instance, HWND owner)
+    : form_(form), instance_(instance), owner_(owner) {
+  RegisterWindowClass(instance, &Win32FormWindow::Proc);
+  const FormDesc& desc = form.Desc();
+  DWORD style, exStyle = WS_EX_CONTROLPARENT;
+  int width, height;
+  if (IsDialog()) {
+    style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    exStyle |= WS_EX_DLGMODALFRAME;
+    RECT r{0, 0, desc.clientWidth, desc.clientHeight};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+  } else {
+    style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    width = desc.clientWidth + kClassicFrameWidth;
+    height = desc.clientHeight + kClassicFrameHeight;
+  }
+  hwnd_ = CreateWindowExW(exStyle, kWindowClass, WideFromUtf8(form.Caption()).c_str(), style, CW_USEDEFAULT,
+                          CW_USEDEFAULT, width, height, IsDialog() ? owner : nullptr, nullptr, instance, this);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(desc.font)), FALSE);
+  BuildControls();
+  BuildAccelerators();
+  form.SetView(this);
+  building_ = false;
+  for (const auto& c : form.Components()) Sync(*c);
+  RebuildMenu();
+}
+
+Win32FormWindow::~Win32FormWindow() {
+  form_.SetView(nullptr);
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  if (accelerators_) DestroyAcceleratorTable(accelerators_);
+  for (auto& [key, font] : fonts_) DeleteObject(font);
+}
+
+HFONT Win32FormWindow::Font(const FontDesc& desc) {
+  const FontDesc& formFont = form_.Desc().font;
+  const FontDesc& base = desc.face.empty() ? formFont : desc;
+  const int height = base.height > 0 ? base.height : formFont.height;
+  const std::string key = base.face + '/' + std::to_string(height) + '/' + (desc.bold ? 'b' : '-') +
+                          (desc.underline ? 'u' : '-') + (base.cyrillic ? 'c' : '-');
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  HFONT font = CreateFontW(-height, 0, 0, 0, desc.bold ? FW_BOLD : FW_NORMAL, FALSE, desc.underline, FALSE,
+                           base.cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           WideFromUtf8(base.face).c_str());
+  fonts_[key] = font;
+  return font;
+}
+
+RECT Win32FormWindow::Placement(const ControlDesc& desc) const {
+  int left = desc.rect.left, top = desc.rect.top;
+  // A control on a panel is placed in the panel's coordinates.
+  for (const char* parent = desc.parent; *parent;) {
+    const ControlDesc* p = nullptr;
+    for (const ControlDesc& c : form_.Desc().controls)
+      if (std::string_view(c.name) == parent) p = &c;
+    if (!p) break;
+    left += p->rect.left;
+    top += p->rect.top;
+    parent = p->parent;
+  }
+  return RECT{left, top, left + desc.rect.width, top + desc.rect.height};
+}
+
+void Win32FormWindow::BuildControls() {
+  const auto& descs = form_.Desc().controls;
+  std::vector<std::pair<int, HWND>> tabStops;
+  for (std::size_t i = 0; i < descs.size(); ++i) {
+    const ControlDesc& desc = descs[i];
+    const wchar_t* cls = nullptr;
+    DWORD style = WS_CHILD, exStyle = 0;
+    switch (desc.kind) {
+      case ComponentKind::Label:
+        cls = L"STATIC";
+        style |= SS_LEFT | SS_NOPREFIX;
+        if (*desc.onClick) style |= SS_NOTIFY | SS_PATHELLIPSIS;
+        break;
+      case ComponentKind::Edit:
+        cls = L"EDIT";
+        style |= ES_LEFT | ES_AUTOHSCROLL;
+        exStyle |= WS_EX_CLIENTEDGE;
+        break;
+      case ComponentKind::Button:
+        cls = L"BUTTON";
+        style |= desc.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        break;
+      default:
+        continue;  // bevels and panels are drawn by the form
+    }
+    if (desc.tabOrder >= 0) style |= WS_TABSTOP;
+    const RECT r = Placement(desc);
+    HWND control = CreateWindowExW(exStyle, cls, L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                   hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)),
+                                   instance_, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font(desc.font)), FALSE);
+    if (desc.kind == ComponentKind::Edit && desc.maxLength > 0)
+      SendMessageW(control, EM_SETLIMITTEXT, static_cast<WPARAM>(desc.maxLength), 0);
+    if (*desc.hint) {
+      if (!tooltip_)
+        tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                   instance_, nullptr);
+      std::wstring hint = WideFromUtf8(desc.hint);  // the tooltip keeps a copy
+      TTTOOLINFOW tool{};
+      tool.cbSize = TTTOOLINFOW_V2_SIZE;
+      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.hwnd = hwnd_;
+      tool.uId = reinterpret_cast<UINT_PTR>(control);
+      tool.lpszText = hint.data();
+      SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+      SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
+    }
+    controls_[desc.name] = control;
+    descs_[control] = &desc;
+    if (desc.tabOrder >= 0) tabStops.emplace_back(desc.tabOrder, control);
+  }
+  // The tab order is the order of the controls among their siblings.
+  std::sort(tabStops.begin(), tabStops.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [order, control] : tabStops)
+    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Win32FormWindow::BuildAccelerators() {
+  std::vector<ACCEL> keys;
+  for (const MenuDesc& m : form_.Desc().menu) {
+    std::string_view key = m.shortcut;
+    if (!key.starts_with("Ctrl+") || key.size() != 6) continue;
+    const WORD letter = static_cast<WORD>(key[5]);
+    if (std::any_of(keys.begin(), keys.end(), [&](const ACCEL& a) { return a.key == letter; })) continue;
+    keys.push_back(ACCEL{FVIRTKEY | FCONTROL, letter, static_cast<WORD>(kFirstShortcutId + (letter - 'A'))});
+  }
+  if (!keys.empty()) accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
+}
+
+void Win32FormWindow::RebuildMenu() {
+  const FormDesc& desc = form_.Desc();
+  if (desc.menu.empty() || building_) return;
+  HMENU bar = CreateMenu();
+  std::map<std::string, HMENU, std::less<>> popups;
+  for (std::size_t i = 0; i < desc.menu.size(); ++i) {
+    const MenuDesc& m = desc.menu[i];
+    const Component& item = form_[m.name];
+    HMENU parent = bar;
+    if (*m.parent) {
+      auto it = popups.find(std::string_view(m.parent));
+      if (it == popups.end()) continue;  // its menu is hidden
+      parent = it->second;
+    }
+    if (!item.Visible()) continue;
+    const UINT check = item.Checked() ? MF_CHECKED : MF_UNCHECKED;
+    std::wstring caption = WideFromUtf8(item.Caption());
+    if (IsSubmenu(desc, m.name)) {
+      HMENU popup = CreatePopupMenu();
+      popups[m.name] = popup;
+      AppendMenuW(parent, MF_POPUP | MF_STRING | check, reinterpret_cast<UINT_PTR>(popup), caption.c_str());
+    } else if (item.Kind() == ComponentKind::Separator) {
+      AppendMenuW(parent, MF_SEPARATOR, 0, nullptr);
+    } else {
+      if (*m.shortcut) caption += L"\t" + WideFromUtf8(m.shortcut);
+      AppendMenuW(parent, MF_STRING | check, kFirstMenuId + i, caption.c_str());
+    }
+  }
+  HMENU old = menu_;
+  menu_ = bar;
+  SetMenu(hwnd_, bar);
+  if (old) DestroyMenu(old);
+  DrawMenuBar(hwnd_);
+}
+
+void Win32FormWindow::ComponentChanged(Component& c) { Sync(c); }
+
+void Win32FormWindow::Sync(Component& c) {
+  if (building_) return;
+  if (c.MenuItem()) {
+    RebuildMenu();
+    return;
+  }
+  auto it = controls_.find(c.Name());
+  if (it == controls_.end()) {
+    InvalidateRect(hwnd_, nullptr, TRUE);  // a bevel or panel
+    return;
+  }
+  HWND control = it->second;
+  const ControlDesc& desc = *c.Control();
+  syncing_ = true;
+  if (desc.kind == ComponentKind::Edit) {
+    const std::wstring text = WideFromUtf8(c.Text());
+    const int n = GetWindowTextLengthW(control);
+    std::wstring shown(static_cast<std::size_t>(n) + 1, L'\0');
+    GetWindowTextW(control, shown.data(), n + 1);
+    shown.resize(static_cast<std::size_t>(n));
+    if (shown != text) SetWindowTextW(control, text.c_str());
+  } else {
+    const std::wstring caption = WideFromUtf8(c.Caption());
+    SetWindowTextW(control, caption.c_str());
+    if (desc.kind == ComponentKind::Label) {
+      // Labels size themselves to their text, as on the classic desktop; a
+      // link label stays within its panel and shortens a long address.
+      HDC dc = GetDC(control);
+      HGDIOBJ old = SelectObject(dc, Font(desc.font));
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+      SelectObject(dc, old);
+      ReleaseDC(control, dc);
+      int width = std::max<int>(extent.cx, desc.rect.width);
+      if (*desc.onClick && *desc.parent) {
+        for (const ControlDesc& p : form_.Desc().controls)
+          if (std::string_view(p.name) == desc.parent) width = std::min(width, p.rect.width - desc.rect.left - 4);
+      }
+      const RECT r = Placement(desc);
+      SetWindowPos(control, nullptr, r.left, r.top, width, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  ShowWindow(control, c.Visible() ? SW_SHOWNA : SW_HIDE);
+  syncing_ = false;
+}
+
+const ControlDesc* Win32FormWindow::DescOf(HWND control) const {
+  auto it = descs_.find(control);
+  return it == descs_.end() ? nullptr : it->second;
+}
+
+void Win32FormWindow::Paint(HDC dc) {
+  for (const ControlDesc& desc : form_.Desc().controls) {
+    if (desc.kind != ComponentKind::Bevel && desc.kind != ComponentKind::Panel) continue;
+    if (!form_[desc.name].Visible()) continue;
+    RECT r = Placement(desc);
+    if (desc.kind == ComponentKind::Panel) {
+      // Outer bevel lowered, inner bevel raised.
+      DrawEdge(dc, &r, BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT);
+    } else if (desc.shape == BevelShape::TopLine) {
+      DrawEdge(dc, &r, desc.style == BevelStyle::Lowered ? EDGE_ETCHED : EDGE_BUMP, BF_TOP);
+    } else {
+      DrawEdge(dc, &r, desc.style == BevelStyle::Raised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+    }
+  }
+}
+
+void Win32FormWindow::FocusFirst() {
+  HWND first = nullptr;
+  int best = 1 << 30;
+  for (const ControlDesc& desc : form_.Desc().controls) {
+    auto it = controls_.find(desc.name);
+    if (it == controls_.end() || desc.tabOrder < 0 || desc.tabOrder >= best || !form_[desc.name].Visible())
+      continue;
+    best = desc.tabOrder;
+    first = it->second;
+  }
+  if (first) SetFocus(first);
+}
+
+void Win32FormWindow::ShowCentred() {
+  RECT area{}, outer{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  GetWindowRect(hwnd_, &outer);
+  const int w = outer.right - outer.left, h = outer.bottom - outer.top;
+  SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - w) / 2,
+               area.top + (area.bottom - area.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+  SetForegroundWindow(hwnd_);
+  FocusFirst();
+}
+
+int Win32FormWindow::ShowModal() {
+  HWND owner = owner_ && IsWindowEnabled(owner_) ? owner_ : nullptr;
+  if (owner) EnableWindow(owner, FALSE);
+  modal_ = true;
+  modalDone_ = false;
+  modalResult_ = 0;
+  ShowCentred();
+  MSG msg;
+  bool quit = false;
+  while (!modalDone_) {
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+      quit = true;
+      break;
+    }
+    if (!PreTranslate(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  modal_ = false;
+  // The owner comes back before this window goes, so that it is activated.
+  if (owner) EnableWindow(owner, TRUE);
+  ShowWindow(hwnd_, SW_HIDE);
+  if (owner) SetActiveWindow(owner);
+  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  return modalResult_;
+}
+
+void Win32FormWindow::Close() {
+  if (!hwnd_) return;
+  if (IsDialog()) {
+    EndModal(0);
+  } else {
+    DestroyWindow(hwnd_);
+  }
+}
+
+void Win32FormWindow::ShowException(const std::string& message) {
+  MessageBoxW(nullptr, WideFromTarget(message).c_str(), WideFromUtf8(ApplicationTitle()).c_str(),
+              MB_ICONERROR | MB_OK);
+}
+
+void Win32FormWindow::EndModal(int result) {
+  modalResult_ = result;
+  modalDone_ = true;
+  if (!modal_) ShowWindow(hwnd_, SW_HIDE);
+}
+
+bool Win32FormWindow::PreTranslate(MSG& msg) {
+  if (accelerators_ && IsWindowEnabled(hwnd_) && TranslateAcceleratorW(hwnd_, accelerators_, &msg)) return true;
+  return IsDialogMessageW(hwnd_, &msg) != FALSE;
+}
+
+void Win32FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const int code = HIWORD(wParam);
+  const auto& controls = form_.Desc().controls;
+  const auto& menu = form_.Desc().menu;
+  if (lParam == 0 && code == 1 && id >= kFirstShortcutId && id < kFirstShortcutId + 26) {
+    // A shortcut key: the item of the menu shown that carries it.
+    const std::string key = std::string("Ctrl+") + static_cast<char>('A' + (id - kFirstShortcutId));
+    if (Component* item = form_.ShortcutTarget(key)) ClickFromScreen(form_, item->Name());
+    return;
+  }
+  if (lParam == 0 && id >= kFirstMenuId && id < kFirstMenuId + static_cast<int>(menu.size())) {
+    ClickFromScreen(form_, menu[static_cast<std::size_t>(id - kFirstMenuId)].name);
+    return;
+  }
+  if (id == IDOK || id == IDCANCEL) {
+    // Enter presses the default button; Escape does nothing (no Cancel button).
+    if (id == IDOK)
+      for (std::size_t i = 0; i < controls.size(); ++i)
+        if (controls[i].isDefault && form_[controls[i].name].Visible()) {
+          ClickFromScreen(form_, controls[i].name);
+          if (controls[i].modalResult) EndModal(controls[i].modalResult);
+        }
+    return;
+  }
+  if (id < kFirstControlId || id >= kFirstControlId + static_cast<int>(controls.size())) return;
+  const ControlDesc& desc = controls[static_cast<std::size_t>(id - kFirstControlId)];
+  switch (desc.kind) {
+    case ComponentKind::Button:
+      if (code == BN_CLICKED) {
+        ClickFromScreen(form_, desc.name);
+        if (desc.modalResult) EndModal(desc.modalResult);
+      }
+      break;
+    case ComponentKind::Label:
+      if (code == STN_CLICKED) ClickFromScreen(form_, desc.name);
+      break;
+    case ComponentKind::Edit:
+      if (code == EN_CHANGE && !syncing_) {
+        HWND control = reinterpret_cast<HWND>(lParam);
+        const int n = GetWindowTextLengthW(control);
+        std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+        GetWindowTextW(control, text.data(), n + 1);
+        text.resize(static_cast<std::size_t>(n));
+        form_[desc.name].TextEditedByUser(Utf8FromWide(text));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT CALLBACK Win32FormWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    auto* self = static_cast<Win32FormWindow*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Win32FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT Win32FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(wParam, lParam);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      Paint(dc);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      const ControlDesc* desc = DescOf(reinterpret_cast<HWND>(lParam));
+      const std::uint32_t rgb = desc ? desc->font.colour : 0;
+      SetTextColor(dc, rgb ? RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF) : GetSysColor(COLOR_BTNTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_SETCURSOR: {
+      const ControlDesc* desc = DescOf(reinterpret_cast<HWND>(wParam));
+      if (desc && desc->linkCursor) {
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+      }
+      break;
+    }
+    case WM_ACTIVATE:
+      // The focus comes back to the control that had it.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        savedFocus_ = GetFocus();
+      } else if (savedFocus_ && IsChild(hwnd_, savedFocus_) && IsWindowVisible(savedFocus_)) {
+        SetFocus(savedFocus_);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (IsDialog()) {
+        EndModal(0);
+      } else {
+        DestroyWindow(hwnd_);
+      }
+      return 0;
+    case WM_DESTROY: {
+      HWND hwnd = hwnd_;
+      hwnd_ = nullptr;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      if (!IsDialog()) PostQuitMessage(0);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}

@@ -1,0 +1,320 @@
+// Files on Windows, on the Win32 API.
+//
+// Text files: every '\n' written is stored as CR LF (Write does it), and the
+// file layer reads the program's own files back with the pair as one '\n'
+// (kCrLfLineEnds), which gives back exactly the bytes that were written. A
+// lone CR and Ctrl+Z are ordinary bytes.
+//
+// Paths are bytes in the ANSI code page, turned into wide characters for the
+// system: a path that a Russian Windows stored in code page 1251 names the
+// same file here. Error codes are the C runtime's errno values, so that the
+// warnings and brindlemark-batch's messages say what they say on Linux.
+#include <windows.h>
+// windows.h names ReplaceFileW "ReplaceFile": native::ReplaceFile keeps its name.
+#undef ReplaceFile
+
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "platform/native_file.h"
+#include "platform/win32/text_win32.h"
+
+namespace native {
+
+namespace {
+
+HANDLE H(Handle file) { return reinterpret_cast<HANDLE>(file); }
+
+int ErrnoFromWin32(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EIO;
+  }
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Writes all of the bytes; 0 or the errno of the failure.
+int WriteAll(HANDLE h, const char* data, std::size_t n) {
+  while (n > 0) {
+    DWORD put = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(n, DWORD{1} << 30));
+    if (!WriteFile(h, data, chunk, &put, nullptr)) return ErrnoFromWin32(GetLastError());
+    if (put == 0) return ENOSPC;
+    data += put;
+    n -= put;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int Open(const std::string& path, Access access, Handle& file) {
+  if (path.empty()) return ENOENT;
+  const std::wstring wide = WideFromAnsi(path);
+  DWORD desired = GENERIC_READ, disposition = OPEN_EXISTING;
+  if (access == Access::Write) {
+    desired = GENERIC_WRITE;
+    disposition = CREATE_ALWAYS;
+  } else if (access == Access::Append) {
+    desired = FILE_APPEND_DATA;
+    disposition = OPEN_ALWAYS;
+  }
+  HANDLE h = CreateFileW(wide.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // Windows refuses a folder at the open, where Linux says "Is a directory".
+    if (error == ERROR_ACCESS_DENIED && IsFolder(wide)) return EISDIR;
+    return ErrnoFromWin32(error);
+  }
+  file = reinterpret_cast<Handle>(h);
+  return 0;
+}
+
+int Read(Handle file, char* into, std::size_t size, std::size_t& got) {
+  DWORD n = 0;
+  if (!ReadFile(H(file), into, static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30)), &n, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) return ErrnoFromWin32(error);
+    n = 0;
+  }
+  got = n;
+  return 0;
+}
+
+int Write(Handle file, const char* from, std::size_t size, std::size_t& put) {
+  // The text between line ends goes out as it is, each '\n' as CR LF,
+  // gathered in one block.
+  static thread_local std::string text;
+  text.clear();
+  text.reserve(size + size / 8 + 16);
+  const char* p = from;
+  const char* const end = from + size;
+  while (p < end) {
+    const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (!nl) {
+      text.append(p, end);
+      break;
+    }
+    text.append(p, nl);
+    text += "\r\n";
+    p = nl + 1;
+  }
+  if (int code = WriteAll(H(file), text.data(), text.size())) return code;
+  put = size;
+  return 0;
+}
+
+int Close(Handle file) {
+  if (!CloseHandle(H(file))) return ErrnoFromWin32(GetLastError());
+  return 0;
+}
+
+int NoSpaceCode() { return ENOSPC; }
+int IsFolderCode() { return EISDIR; }
+int InterruptedCode() { return EINTR; }
+std::string ErrorText(int code) {
+  if (code == kNotRegularFile) return "not a regular file";
+  if (code == kFolderBusy) return "another run is writing the files of this data directory";
+  return std::strerror(code);
+}
+
+namespace {
+const volatile std::sig_atomic_t* interruptFlag = nullptr;
+bool Interrupted() { return interruptFlag != nullptr && *interruptFlag != 0; }
+}  // namespace
+
+void StopWaitsOn(const volatile std::sig_atomic_t* flag) { interruptFlag = flag; }
+
+Facts FactsOf(Handle file) {
+  Facts facts;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (file == kNoFile || !GetFileInformationByHandle(H(file), &info)) return facts;
+  facts.valid = true;
+  facts.device = info.dwVolumeSerialNumber;
+  facts.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+  const bool regular = !folder && GetFileType(H(file)) == FILE_TYPE_DISK;
+  facts.kind = folder ? Kind::Folder : regular ? Kind::Regular : Kind::Other;
+  facts.size = regular ? (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow : 0;
+  return facts;
+}
+
+Facts FactsOfEntry(const std::string& path) {
+  Facts facts;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.empty() || !GetFileAttributesExW(WideFromAnsi(path).c_str(), GetFileExInfoStandard, &data)) return facts;
+  facts.valid = true;
+  const bool link = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+  const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+  facts.kind = link ? Kind::Other : folder ? Kind::Folder : Kind::Regular;
+  if (facts.kind == Kind::Regular)
+    facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return facts;
+}
+
+int OpenRegular(const std::string& path, Handle& file) {
+  Handle opened = kNoFile;
+  if (int code = Open(path, Access::Read, opened)) return code;
+  // A device or a pipe opens too: only a file on a disk is read.
+  if (FactsOf(opened).kind != Kind::Regular) {
+    Close(opened);
+    return kNotRegularFile;
+  }
+  file = opened;
+  return 0;
+}
+
+Handle StandardInput() { return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE)); }
+
+int CreateReplacement(const std::string& path, std::string& temp) {
+  const std::wstring wide = WideFromAnsi(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+    // A file we may not write stays as it is, as it would if we opened it.
+    if (attributes & FILE_ATTRIBUTE_READONLY) return EACCES;
+  }
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + ".part-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    HANDLE h = CreateFileW(WideFromAnsi(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return ErrnoFromWin32(error);
+    }
+    CloseHandle(h);
+    temp = std::move(name);
+    return 0;
+  }
+  return EEXIST;
+}
+
+int ReplaceFile(const std::string& from, const std::string& to) {
+  // Paths are ANSI bytes here as everywhere in the Windows build.
+  if (!MoveFileExW(WideFromAnsi(from).c_str(), WideFromAnsi(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return ErrnoFromWin32(GetLastError());
+  return 0;
+}
+
+int RemoveFile(const std::string& path) {
+  if (!DeleteFileW(WideFromAnsi(path).c_str())) return ErrnoFromWin32(GetLastError());
+  return 0;
+}
+
+int LockFolder(const std::string& folder, bool wait, Handle& lock) {
+  // A hidden lock file in the folder, locked whole.
+  const std::string path = folder.empty() || folder.back() == '\\' || folder.back() == '/'
+                               ? folder + ".brindlemark.lock"
+                               : folder + "\\.brindlemark.lock";
+  HANDLE h = CreateFileW(WideFromAnsi(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return ErrnoFromWin32(GetLastError());
+  for (;;) {
+    OVERLAPPED at{};
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+      CloseHandle(h);
+      return ErrnoFromWin32(error);
+    }
+    if (!wait) {
+      CloseHandle(h);
+      return kFolderBusy;
+    }
+    if (Interrupted()) {
+      CloseHandle(h);
+      return EINTR;
+    }
+    Sleep(50);  // waits in short steps, so that Ctrl+C ends the wait
+  }
+  lock = reinterpret_cast<Handle>(h);
+  return 0;
+}
+
+void UnlockFolder(Handle lock) {
+  if (lock != kNoFile) CloseHandle(H(lock));  // closing releases the lock
+}
+
+bool Exists(const std::string& path) {
+  // FindFirstFile as the test, with only this one name: a wildcard names no
+  // file on Windows.
+  if (path.empty() || path.find_first_of("*?") != std::string::npos) return false;
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(WideFromAnsi(path).c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FindClose(h);
+  return true;
+}
+
+void CreateIfMissing(const std::string& path) {
+  HANDLE h = CreateFileW(WideFromAnsi(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+std::string CurrentFolder() {
+  const DWORD n = GetCurrentDirectoryW(0, nullptr);
+  if (n == 0) return {};
+  std::wstring folder(n, L'\0');
+  folder.resize(GetCurrentDirectoryW(n, folder.data()));
+  return AnsiFromWide(folder);
+}
+
+std::optional<std::string> Environment(const char* name) {
+  const std::wstring wideName = WideFromAnsi(name);
+  const DWORD n = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (n == 0) return std::nullopt;
+  std::wstring value(n, L'\0');
+  value.resize(GetEnvironmentVariableW(wideName.c_str(), value.data(), n));
+  return AnsiFromWide(value);
+}
+
+bool StandardErrorIsTerminal() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+}  // namespace native

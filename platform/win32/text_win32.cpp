@@ -1,0 +1,38 @@
+#include "platform/win32/text_win32.h"
+
+#include <windows.h>
+
+namespace {
+
+std::wstring ToWide(UINT codePage, std::string_view s) {
+  if (s.empty()) return {};
+  const int n = MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+  return out;
+}
+
+std::string FromWide(UINT codePage, std::wstring_view w) {
+  if (w.empty()) return {};
+  const int n = WideCharToMultiByte(codePage, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(codePage, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::wstring WideFromUtf8(std::string_view utf8) { return ToWide(CP_UTF8, utf8); }
+std::string Utf8FromWide(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
+std::wstring WideFromAnsi(std::string_view bytes) { return ToWide(CP_ACP, bytes); }
+std::string AnsiFromWide(std::wstring_view wide) { return FromWide(CP_ACP, wide); }
+
+bool IsValidUtf8(std::string_view text) {
+  if (text.empty()) return true;
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                             nullptr, 0) > 0;
+}
+
+std::wstring WideFromTarget(std::string_view text) {
+  return IsValidUtf8(text) ? WideFromUtf8(text) : WideFromAnsi(text);
+}

@@ -1,0 +1,136 @@
+#include "platform/win32/win32_platform.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include "platform/win32/text_win32.h"
+
+Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) { InstallPlatform(this); }
+
+Win32Platform::~Win32Platform() {
+  windows_.clear();
+  InstallPlatform(nullptr);
+}
+
+void Win32Platform::MessageBox(const std::string& text, const std::string& caption) {
+  ::MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), MB_ICONWARNING | MB_OK);
+}
+
+void Win32Platform::ShowException(const std::string& message) {
+  ::MessageBoxW(nullptr, WideFromTarget(message).c_str(), WideFromUtf8(ApplicationTitle()).c_str(),
+              MB_ICONERROR | MB_OK);
+}
+
+bool Win32Platform::Execute(OpenDialog& dialog) {
+  // "text\0pattern\0" for each entry, and one more "\0" at the end.
+  std::wstring filter;
+  for (const auto& f : dialog.filters) {
+    filter += WideFromUtf8(f.text);
+    filter += L'\0';
+    filter += WideFromUtf8(f.pattern);
+    filter += L'\0';
+  }
+  filter += L'\0';
+  const std::wstring defaultExt = WideFromUtf8(dialog.defaultExt);
+  std::wstring file = WideFromAnsi(dialog.fileName);
+  file.resize(32768, L'\0');
+
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = GetActiveWindow();
+  ofn.hInstance = instance_;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = static_cast<DWORD>(dialog.filterIndex);
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
+  // The read-only box hidden and the dialog resizable; the working folder
+  // stays where the program started, since the settings files are found
+  // there by their bare names.
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&ofn)) return false;
+  file.resize(wcslen(file.c_str()));
+  // A name typed without an extension gets the default one (Wine's dialog
+  // leaves that to the caller).
+  const std::size_t name = file.find_last_of(L"\\/") + 1;
+  if (!defaultExt.empty() && file.find(L'.', name) == std::wstring::npos) file += L"." + defaultExt;
+  dialog.fileName = AnsiFromWide(file);
+  dialog.filterIndex = static_cast<int>(ofn.nFilterIndex);
+  return true;
+}
+
+Win32FormWindow* Win32Platform::WindowOf(const Form* form) const {
+  auto it = windows_.find(form);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+HWND Win32Platform::OwnerOf(const Form* form) const {
+  Win32FormWindow* w = WindowOf(form);
+  return w ? w->Handle() : nullptr;
+}
+
+std::optional<LaunchFailure> Win32Platform::Launch(const Form* owner, const std::string& file,
+                                                  const std::string* parameters) {
+  const std::wstring wideFile = WideFromTarget(file);
+  const std::wstring wideParameters = parameters ? WideFromTarget(*parameters) : std::wstring();
+  // The shell's "open", as ShellExecute does it, and without
+  // SEE_MASK_FLAG_NO_UI: where the start fails (no program for the file's
+  // type, no iexplore.exe), the shell says so itself, over the owner window
+  // and in the system's language, so there is nothing for the program to add.
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.hwnd = OwnerOf(owner);
+  info.lpVerb = L"open";
+  info.lpFile = wideFile.c_str();
+  info.lpParameters = parameters ? wideParameters.c_str() : nullptr;
+  info.nShow = SW_SHOW;
+  ShellExecuteExW(&info);
+  return std::nullopt;
+}
+
+std::optional<LaunchFailure> Win32Platform::ShellOpen(const Form* owner, const std::string& target) {
+  return Launch(owner, target, nullptr);
+}
+
+std::optional<LaunchFailure> Win32Platform::StartProgram(const Form* owner, const std::string& program,
+                                                         const std::string& argument) {
+  return Launch(owner, program, &argument);
+}
+
+std::string Win32Platform::ClipboardText() {
+  if (!OpenClipboard(nullptr)) return {};
+  std::string text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = Utf8FromWide(p);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void Win32Platform::FormConstructed(Form& form) {
+  // Dialog forms stay above the main window, the first form created.
+  HWND owner = mainForm_ ? OwnerOf(mainForm_) : nullptr;
+  windows_[&form] = std::make_unique<Win32FormWindow>(form, instance_, owner);
+  if (!mainForm_) mainForm_ = &form;
+}
+
+int Win32Platform::Run() {
+  Win32FormWindow* main = WindowOf(mainForm_);
+  if (!main) return 0;
+  main->ShowCentred();
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // Keys go to the form whose window holds the control.
+    Win32FormWindow* target = nullptr;
+    const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    for (auto& [form, window] : windows_)
+      if (window->Handle() && window->Handle() == root) target = window.get();
+    if (target && target->PreTranslate(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}

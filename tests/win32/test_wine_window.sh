@@ -1,0 +1,114 @@
+#!/bin/bash
+# brindlemark.exe under Wine, in an X server of its own, driven with
+# xdotool: the first start (box, dialog, indata.txt), the Russian and the
+# English window, Count TIC from the data file opening out.html through the
+# shell, an About box, and a lookup through the "iexplore.exe" setting. The
+# shell's launches reach the stand-in xdg-open of lib.sh (through Wine's
+# winebrowser), "iexplore.exe" the stand-in that the prefix holds.
+# With SCREENSHOTS=DIR, pictures of both languages are left there.
+WINE_BUILD=${2:?usage: $0 brindlemark.exe WINDOWS_BUILD_DIR}
+source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/wine_lib.sh"
+APP_WIN=$(winpath "$APP_DIR")
+
+# Wine, not Qt: under the test's own X server, with the stand-ins on PATH
+# and iexplore.exe recording into the same file as the others.
+start_app() {
+  (cd "$APP_DIR" && exec env PATH="$WORK/bin:$PATH" BRINDLEMARK_LAUNCHES="$(winpath "$LAUNCHES")" \
+     wine "$BIN" </dev/null > "$WORK/app.log" 2>&1) &
+  APP_PID=$!
+}
+
+# As lib.sh's, with 30 s to wait: a Wine program's first window can take
+# long on a busy machine (Wine starts its desktop process first).
+wait_window() {
+  local id=""
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window titled '$1'"
+}
+
+screenshot() {
+  [ -n "${SCREENSHOTS:-}" ] || return 0
+  mkdir -p "$SCREENSHOTS"
+  xdotool mousemove 0 0   # no tooltip over the picture
+  sleep 0.5
+  import -window "$1" "$SCREENSHOTS/$2.png" 2>/dev/null || true
+}
+
+# Opens a menu of the bar with F10 and walks it with keys ($2...).
+menu_keys() {
+  local id=$1; shift
+  keys "$id" F10
+  sleep 0.3
+  xdotool key --delay 150 "$@"
+}
+
+start_x
+# A wineserver of this test's own, started under its X server: Wine's desktop
+# process, started with the first window, keeps the display it was started
+# with, and a server warmed up without one would show no window here.
+wine_stop
+wine_start
+# Only ASCII is typed here: a US layout alone, so that xdotool never takes
+# ':' from the Russian group (Shift+6 there, '^' in the US group).
+setxkbmap -layout us 2>/dev/null || true
+start_app
+
+box=$(wait_window "Adjustment of the program at the first start / Настройка программы при первом запуске")
+keys "$box" Return
+dialog=$(wait_window "Open")
+# The dialog opens in the folder it showed last (the prefix remembers it):
+# the path typed in full, the name without its extension.
+type_text "$dialog" "$APP_WIN\indata"
+keys "$dialog" Return
+main=$(wait_window "Brindlemark v1.0")
+
+expect_file "$APP_DIR/sett.txt" "$APP_WIN\\"
+expect_file "$APP_DIR/set.txt" "r"
+expect_file "$APP_DIR/setb.txt" "0"
+expect_file "$APP_DIR/setr.txt" "0"
+expect_file "$APP_DIR/indata.txt" ""
+screenshot "$main" russian
+
+click_at "$main" 90 10 menu   # the "English" button
+expect_file "$APP_DIR/set.txt" "e"
+screenshot "$main" english
+
+# Count TIC (Ctrl+T) on the data file: the files, and out.html to the shell.
+printf 'see http://a.ru/ and http://b.ru\r\nhttp://a.ru\r\n' > "$APP_DIR/indata.txt"
+keys "$main" ctrl+t
+wait_launches 1
+expect_last_launch xdg-open "file://$APP_DIR/out.html"
+expect_bytes "$APP_DIR/outdata.txt" 'a.ru\r\nb.ru\r\na.ru\r\n'
+grep -q 'host=b.ru' "$APP_DIR/out.html" || fail "out.html has no row for b.ru"
+[ "$(tail -c 2 "$APP_DIR/out.html" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "out.html does not end in CR LF"
+
+# The English About box, and Enter closes it.
+menu_keys "$main" Right Right Down Down Return     # Help > About
+about=$(wait_window "About")
+screenshot "$about" about-english
+keys "$about" Return
+wait_no_window "About"
+
+# Settings > Browser > MS Internet Explorer, then a lookup from the field.
+menu_keys "$main" Right Down Right Return
+expect_file "$APP_DIR/setb.txt" "1"
+click_at "$main" 300 44 menu   # into the input field
+type_text "$main" "www.example.ru"
+keys "$main" ctrl+a
+wait_launches 2
+expect_last_launch iexplore.exe "http://yaca.yandex.ru/yca/cy/ch/www.example.ru"
+
+# Back to Russian from the menu ("Language" > "Russian"), and the Russian window.
+menu_keys "$main" Right Down Down Right Return
+expect_file "$APP_DIR/set.txt" "r"
+screenshot "$main" russian-again
+
+# "Выход", the last item of "Файл", ends the program.
+menu_keys "$main" Down Up Return
+wait_exit
+echo "windows window: ok"

@@ -1,0 +1,173 @@
+// Files on Windows: every line end written is stored as CR LF; the
+// program's own files read back as they were written, a host that ends in
+// CR included; sources read as on Linux; paths are ANSI bytes, so that a
+// settings file written on a Russian Windows names the same folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "about/help_addresses.h"
+#include "platform/program_path.h"
+#include "platform/file_io.h"
+#include "support/app_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Written {
+  const char* name;
+  std::string bytes;   // what the program writes
+  std::string stored;  // what the file holds
+};
+
+const std::vector<Written> kWritten = {
+    {"lines", "a.ru\nb.ru\n", "a.ru\r\nb.ru\r\n"},
+    {"host_ending_in_cr", "c.ru\r\nd.ru\n", "c.ru\r\r\nd.ru\r\n"},
+    {"no_final_end", "a\nlast", "a\r\nlast"},
+    {"empty_lines", "\n\n", "\r\n\r\n"},
+    {"ctrl_z_and_nul", std::string("x\x1a\0y\n", 5), std::string("x\x1a\0y\r\n", 6)},
+    {"lone_cr", "a\rb\n", "a\rb\r\n"},
+    {"nothing", "", ""},
+};
+
+// Every line that reading the file in reads of `limit` gives, joined.
+std::string ReadAll(const std::string& path, LineEnds mode, std::size_t limit, std::vector<std::string>* lines = nullptr) {
+  LineReader reader;
+  EXPECT_FALSE(reader.Open(path, mode).has_value());
+  std::string all;
+  std::string_view line;
+  while (reader.ReadLine(line, limit)) {
+    all += line;
+    if (lines) lines->emplace_back(line);
+  }
+  EXPECT_FALSE(reader.Error().has_value());
+  return all;
+}
+
+TEST(WindowsFiles, LineEndsAreStoredAsCrLfAndReadBackAsWritten) {
+  TempDir dir;
+  for (const Written& w : kWritten) {
+    SCOPED_TRACE(w.name);
+    const std::string path = dir / "out.txt";
+    ByteWriter writer;
+    ASSERT_FALSE(writer.Open(path).has_value());
+    // In two pieces, the second through the reserved room, as the report writer does.
+    writer.Write(std::string_view(w.bytes).substr(0, w.bytes.size() / 2));
+    const std::string_view rest = std::string_view(w.bytes).substr(w.bytes.size() / 2);
+    char* room = writer.Reserve(rest.size());
+    std::copy(rest.begin(), rest.end(), room);
+    writer.Commit(rest.size());
+    ASSERT_FALSE(writer.Close().has_value());
+    EXPECT_EQ(ReadFile(path), w.stored);
+    for (std::size_t limit : {std::size_t{1}, std::size_t{2}, std::size_t{99}})
+      EXPECT_EQ(ReadAll(path, LineEnds::Raw, limit), w.bytes) << "reads of " << limit;
+  }
+}
+
+TEST(WindowsFiles, AppendingStoresCrLfToo) {
+  TempDir dir;
+  const std::string path = dir / "names.txt";
+  for (const char* name : {"a.ru\n", "b.ru\n"}) {
+    ByteWriter writer;
+    ASSERT_FALSE(writer.Open(path, ByteWriter::Mode::Append).has_value());
+    writer.Write(name);
+    ASSERT_FALSE(writer.Close().has_value());
+  }
+  EXPECT_EQ(ReadFile(path), "a.ru\r\nb.ru\r\n");
+}
+
+// A source's lines, and where reads of at most 4 characters cut them: the
+// same as Linux gives for the same bytes.
+TEST(WindowsFiles, SourcesReadAsOnLinux) {
+  TempDir dir;
+  const std::string path = dir / "source.txt";
+  WriteFile(path, "ab\r\ncdef\r\nx\ry\x1az\r\n\r\nlast");
+  std::vector<std::string> lines;
+  ReadAll(path, LineEnds::Translate, 4, &lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"ab\n", "cdef", "\n", "x\ry\x1a", "z\n", "\n", "last"}));
+}
+
+TEST(WindowsFiles, AFolderIsNotReadAsAFile) {
+  TempDir dir;
+  LineReader reader;
+  const auto error = reader.Open(dir.Path(), LineEnds::Translate);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->Reason(), "Is a directory");
+}
+
+TEST(WindowsFiles, AMissingFileIsReportedAsOnLinux) {
+  TempDir dir;
+  LineReader reader;
+  const auto error = reader.Open(dir / "missing.txt", LineEnds::Translate);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->action, FileAction::Open);
+  EXPECT_EQ(error->Reason(), "No such file or directory");
+}
+
+// "Данные" in code page 1251, as a Russian Windows stores it.
+const std::string kFolderCp1251 = "\xC4\xE0\xED\xED\xFB\xE5";
+
+TEST_F(AppTest, ADataDirectoryInTheAnsiCodePageIsUsedAsItIs) {
+  if (GetACP() != 1251) GTEST_SKIP() << "needs the Russian ANSI code page (LANG=ru_RU.UTF-8 under Wine)";
+  const std::wstring folder = std::wstring(dir.Path().begin(), dir.Path().end()) + L"\\Данные";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::string dataDir = dir.Path() + "\\" + kFolderCp1251 + "\\";
+  WriteFile(dir / "sett.txt", dataDir);
+  WriteFile(dataDir + "indata.txt", "http://a.ru/\r\n");
+  TForm1& form = Start(false);
+  EXPECT_EQ(DataDir, dataDir);
+  form.Click("Button5");  // Count TIC from the data file
+  EXPECT_EQ(ReadFile(dataDir + "outdata.txt"), "a.ru\r\n");
+  // The same file by its Unicode name.
+  HANDLE h = CreateFileW((folder + L"\\out.html").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  ASSERT_EQ(platform.launches.size(), 1u);
+  EXPECT_EQ(platform.launches[0].target, dataDir + "out.html");
+  // Nothing rewrote the settings file.
+  EXPECT_EQ(ReadFile(dir / "sett.txt"), dataDir);
+}
+
+TEST_F(AppTest, ASettingThatCannotBeWrittenIsReportedAsOnLinux) {
+  TForm1& form = Start();
+  // A folder in the place of the file makes every write fail.
+  std::filesystem::remove(dir / "setr.txt");
+  std::filesystem::create_directory(dir / "setr.txt");
+  form.Click("N26");
+  EXPECT_EQ(RemoveRepeats, 1);
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_NE(platform.boxes[0].text.find(dir.Path() + "\\setr.txt"), std::string::npos) << platform.boxes[0].text;
+  EXPECT_NE(platform.boxes[0].text.find("Is a directory"), std::string::npos) << platform.boxes[0].text;
+}
+
+TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
+  const std::string program = RunningProgramPath();
+  const std::string folder = program.substr(0, program.find_last_of('\\') + 1);
+  ASSERT_FALSE(folder.empty()) << program;
+  TForm1& form = Start();
+  form.Click("HelponWEB1");
+  form.Click("Web1");
+  ASSERT_EQ(platform.launches.size(), 2u);
+  EXPECT_EQ(platform.launches[0].target, folder + "docs\\help-en.html");
+  EXPECT_EQ(platform.launches[1].target, folder + "docs\\help-ru.html");
+  AboutBox->Click("Label2");
+  ASSERT_EQ(platform.launches.size(), 3u);
+  EXPECT_EQ(platform.launches[2].target, folder + "docs\\index.html");
+}
+
+TEST_F(AppTest, TheBrowserProgramIsInternetExplorer) {
+  WriteFile(dir / "setb.txt", "1");
+  TForm1& form = Start();
+  form["Edit1"].SetText("www.example.ru");
+  form.Click("Button1");
+  ASSERT_EQ(platform.launches.size(), 1u);
+  EXPECT_EQ(platform.launches[0].program, "iexplore.exe");
+  EXPECT_EQ(platform.launches[0].target, "http://yaca.yandex.ru/yca/cy/ch/www.example.ru");
+}
+
+}  // namespace
