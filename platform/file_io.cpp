@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+namespace native {
+
+// The system's codes are the C library's on every system (the Windows side
+// turns its own into them); two codes are the program's.
+std::string ErrorText(int code) {
+  if (code == kNotRegularFile) return "not a regular file";
+  if (code == kFolderBusy) return "another run is writing the files of this data directory";
+  return std::strerror(code);
+}
+
+}  // namespace native
+
 std::string FileError::Reason() const { return native::ErrorText(code); }
 
 namespace {

@@ -25,6 +25,7 @@
 #include "report/batch_run.h"
 #include "settings/settings.h"
 #include "support/batch_process.h"
+#include "support/child_process.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
@@ -64,16 +65,7 @@ class RunSafety : public ::testing::Test {
     previous = FilesOf(data);
   }
 
-  BatchRequest Request(const std::string& dir, const std::string& source) const {
-    BatchRequest request;
-    request.action = BatchAction::CountTic;
-    request.layout = Layout::ChosenFile;
-    request.source = source;
-    request.files = RunFiles::From([&dir](std::string_view name) { return dir + "/" + std::string(name); });
-    request.engineHost = "www.yandex.ru";
-    request.removeRepeats = 1;
-    return request;
-  }
+  BatchRequest Request(const std::string& dir, const std::string& source) const { return CountRequest(dir, source); }
 
   // The files a run of `source` leaves in an empty folder.
   std::map<std::string, std::string> Complete(const std::string& source) {
@@ -238,7 +230,9 @@ TEST_F(RunSafety, OneRunAtATime) {
     holder.CloseInput();
     EXPECT_EQ(holder.Wait(), 0) << holder.Errors();
     auto expected = c.secondWrites ? second : first;
-    if (waiting) EXPECT_EQ(waiting->Wait(), 0) << waiting->Errors();
+    if (waiting) {
+      EXPECT_EQ(waiting->Wait(), 0) << waiting->Errors();
+    }
     expected["indata.txt"] = previous.at("indata.txt");
     auto now = FilesOf(data);
     EXPECT_TRUE(now == expected) << "not the files of the run that wrote";
@@ -272,13 +266,8 @@ std::optional<Failure> InChildWithFileLimit(rlim_t limit, const std::function<Ba
     ::_exit(outcome.fileToShow.empty() ? 0 : 1);
   }
   ::close(fds[1]);
-  std::string report;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) report.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  const std::string report = ReadFromChild(fds[0], child, status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a file to show after a failure";
   if (report == "ok") return std::nullopt;
   const auto space = report.find(' ');

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "report/batch_run.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -32,16 +33,7 @@ std::uint64_t FreeBytes(const std::string& folder) {
   return ::statvfs(folder.c_str(), &st) == 0 ? std::uint64_t{st.f_bavail} * st.f_frsize : 0;
 }
 
-BatchRequest Request(const std::string& dir, const std::string& source) {
-  BatchRequest request;
-  request.action = BatchAction::CountTic;
-  request.layout = Layout::ChosenFile;
-  request.source = source;
-  request.files = RunFiles::From([&dir](std::string_view name) { return dir + "/" + std::string(name); });
-  request.engineHost = "www.yandex.ru";
-  request.removeRepeats = 1;
-  return request;
-}
+BatchRequest Request(const std::string& dir, const std::string& source) { return CountRequest(dir, source); }
 
 TEST(SystemRunSafety, AFullDiskUnderEachFile) {
   TempDir root;

@@ -150,11 +150,6 @@ int Close(Handle file) {
 int NoSpaceCode() { return ENOSPC; }
 int IsFolderCode() { return EISDIR; }
 int InterruptedCode() { return EINTR; }
-std::string ErrorText(int code) {
-  if (code == kNotRegularFile) return "not a regular file";
-  if (code == kFolderBusy) return "another run is writing the files of this data directory";
-  return std::strerror(code);
-}
 
 namespace {
 const volatile std::sig_atomic_t* interruptFlag = nullptr;

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "report/report_writer.h"
+#include "support/child_process.h"
 #include "support/folder_snapshot.h"
 
 extern const std::string kHeader;
@@ -113,13 +114,8 @@ void ClickAsNobody(Env& env, TForm1& form, const char* control) {
     ::_exit(0);
   }
   ::close(fds[1]);
-  std::string report;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) report.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  const std::string report = ReadFromChild(fds[0], child, status);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   for (std::size_t at = 0; at < report.size();) {
     const std::size_t end = report.find('\0', at);
