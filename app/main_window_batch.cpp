@@ -5,17 +5,10 @@
 
 #include "app/main_window.h"
 #include "app/warnings.h"
-#include "platform/native_file.h"
 
 namespace {
 
 bool English() { return InterfaceLanguage == kEnglish; }
-
-// The last part of a path: the name of the file.
-std::string FileNameOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of(native::kSeparators);
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 }  // namespace
 

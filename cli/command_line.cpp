@@ -220,37 +220,15 @@ std::optional<FileError> LoadSettings(const std::string& folder, const Options& 
   return std::nullopt;
 }
 
-// The source, opened once: a regular file, or standard input for "-".
-// Anything else is refused before a file of the data directory is touched.
-class Source {
- public:
-  ~Source() {
-    if (file_ != native::kNoFile && file_ != native::StandardInput()) native::Close(file_);
-  }
-  std::optional<FileError> Open(const std::string& path) {
-    if (path == "-") {
-      file_ = native::StandardInput();
-    } else if (int code = native::OpenRegular(path, file_)) {
-      file_ = native::kNoFile;
-      return FileError{code == native::kNotRegularFile ? FileAction::Read : FileAction::Open, path, code};
-    }
-    return std::nullopt;
-  }
-  native::Handle Handle() const { return file_; }
-  // 0 when not known (a pipe).
-  std::uint64_t Size() const { return native::FactsOf(file_).size; }
-
- private:
-  native::Handle file_ = native::kNoFile;
-};
-
 // "reading SOURCE: 45% (12 of 27 MiB)": on a terminal redrawn in place for
 // a large source; elsewhere (--progress, for a program that reads it) a line
 // of its own whenever the figure changes, from the start.
 class ProgressLine {
  public:
-  ProgressLine(std::ostream& err, std::string path, std::uint64_t size, bool terminal)
-      : err_(err), path_(std::move(path)), size_(size), terminal_(terminal) {}
+  ProgressLine(std::ostream& err, std::string path, bool terminal)
+      : err_(err), path_(std::move(path)), terminal_(terminal) {}
+  // The source's size, as the run opens it; 0 when not known (a pipe).
+  void SetSize(std::uint64_t size) { size_ = size; }
   void Show(std::uint64_t bytes) {
     if (terminal_ && (size_ ? size_ : bytes) < kLargeSource) return;
     const std::uint64_t figure = size_ ? bytes * 100 / size_ : bytes >> 20;
@@ -270,7 +248,7 @@ class ProgressLine {
  private:
   std::ostream& err_;
   std::string path_;
-  std::uint64_t size_;
+  std::uint64_t size_ = 0;
   bool terminal_;
   bool shown_ = false;
   std::uint64_t lastFigure_ = UINT64_MAX;
@@ -310,10 +288,7 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   }
   const Layout layout = o.source ? Layout::ChosenFile : Layout::DataFile;
   const std::string sourcePath = o.source ? *o.source : settings.DataPath("indata.txt");
-  Source source;
-  if (auto e = source.Open(sourcePath)) return Failed(err, *e);
-
-  ProgressLine progress(err, sourcePath, source.Size(), errIsTerminal && !o.progress);
+  ProgressLine progress(err, sourcePath, errIsTerminal && !o.progress);
   const bool showProgress = o.progress || (errIsTerminal && !o.quiet);
   const RunProgress onProgress = [&progress, showProgress, signalled](std::uint64_t bytes) {
     if (signalled()) return false;
@@ -323,8 +298,13 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   BatchRequest request;
   request.action = o.action;
   request.layout = layout;
+  // The run opens the source once, a regular file only, before it touches
+  // anything else; "-" is standard input, read once.
   request.source = sourcePath;
-  request.openSource = source.Handle();
+  if (sourcePath == "-") request.openSource = native::StandardInput();
+  request.stageStarts = [&progress](BatchStage stage, std::uint64_t size) {
+    if (stage == BatchStage::Source) progress.SetSize(size);
+  };
   request.waitForOtherRun = o.wait;
   request.files = RunFiles::From([&settings](std::string_view name) { return settings.DataPath(name); });
   request.engineHost = settings.conf.engineHost;

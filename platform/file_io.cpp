@@ -233,10 +233,15 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 std::string FolderOf(const std::string& path) {
-  std::size_t cut = path.find_last_of(native::kSeparator == '/' ? "/" : "/\\");
+  std::size_t cut = path.find_last_of(native::kSeparators);
   if (cut == std::string::npos) return ".";
   if (cut == 0) return path.substr(0, 1);
   return path.substr(0, cut);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of(native::kSeparators);
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // --- replacing files ---------------------------------------------------------

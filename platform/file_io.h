@@ -165,6 +165,8 @@ std::string JoinPath(std::string folder, std::string_view name);
 // The folder that holds `path`: what stands before its last separator ("/"
 // for a file at the root), or "." for a bare name.
 std::string FolderOf(const std::string& path);
+// The last part of a path: the name of the file.
+std::string FileNameOf(const std::string& path);
 
 // Files that a run writes beside their final names (native::CreateReplacement)
 // and puts in place together at the end, so that a run that fails or stops

@@ -15,13 +15,23 @@ inline constexpr std::array<bool, 256> kHostDelimiter = [] {
   return t;
 }();
 
+// Which schemes begin an address: "http:" and "HTTP:" only, or also
+// "https:" and "HTTPS:" (the secure_addresses setting).
+enum class AddressSchemes { Http, HttpAndHttps };
+
 // Yields each host of the line b[0..n) as yield(start, end), end excluded, in
 // order. A host starts seven bytes after the 'h' of "http:" or "HTTP:" (the
 // colon and the two bytes after it are skipped whatever they are); its first
 // byte is taken without a test and it runs up to the next delimiter, where the
 // search goes on one byte further. With no delimiter left in the line the
 // host ends at the line's end; a start at or past the end gives no host.
-template <class Yield>
+//
+// With kWithHttps, "https:" and "HTTPS:" begin an address too (no other
+// mixture of cases, as for "http:"), and everything after the scheme is as
+// for "http:": the host starts eight bytes after the 'h' of "https:". Either
+// way a host starts three bytes after the scheme's colon, and the colon must
+// lie before the line's last byte.
+template <bool kWithHttps = false, class Yield>
 void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield) {
   if (n < 6) return;
   const auto* p = reinterpret_cast<const unsigned char*>(b);
@@ -32,47 +42,14 @@ void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield) {
     if (from > lastColon) return;
     const void* hit = std::memchr(p + from, ':', lastColon - from + 1);
     if (hit == nullptr) return;
-    const std::size_t k = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - p) - 4;
-    if (std::memcmp(p + k, "http", 4) != 0 && std::memcmp(p + k, "HTTP", 4) != 0) {
-      i = k + 1;
-      continue;
-    }
-    const std::size_t start = k + 7;
-    if (start >= n) return;
-    std::size_t j = start + 1;
-    while (j < n && !kHostDelimiter[p[j]]) ++j;
-    yield(start, j);
-    if (j >= n) return;
-    i = j + 1;
-  }
-}
-
-// Which schemes begin an address: "http:" and "HTTP:" only, or also
-// "https:" and "HTTPS:" (the secure_addresses setting).
-enum class AddressSchemes { Http, HttpAndHttps };
-
-// ScanLineForAddresses, with "https:" and "HTTPS:" found as well. After the
-// scheme everything is as for "http:": the two bytes after the colon are
-// skipped, so the host starts eight bytes after the 'h' of "https:". No other
-// mixture of cases is a scheme. Either way a host starts three bytes after
-// the scheme's colon, and the colon must lie before the line's last byte.
-template <class Yield>
-void ScanLineForAddressesAndSecure(const char* b, std::size_t n, Yield&& yield) {
-  if (n < 6) return;
-  const auto* p = reinterpret_cast<const unsigned char*>(b);
-  const std::size_t lastColon = n - 2;
-  std::size_t i = 0;
-  for (;;) {
-    const std::size_t from = i + 4;
-    if (from > lastColon) return;
-    const void* hit = std::memchr(p + from, ':', lastColon - from + 1);
-    if (hit == nullptr) return;
     const std::size_t colon = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - p);
     const unsigned char* http = p + colon - 4;
     bool found = std::memcmp(http, "http", 4) == 0 || std::memcmp(http, "HTTP", 4) == 0;
-    if (!found && colon > from) {  // an "https" that starts where the search does, or later
-      const unsigned char* https = p + colon - 5;
-      found = std::memcmp(https, "https", 5) == 0 || std::memcmp(https, "HTTPS", 5) == 0;
+    if constexpr (kWithHttps) {
+      if (!found && colon > from) {  // an "https" that starts where the search does, or later
+        const unsigned char* https = p + colon - 5;
+        found = std::memcmp(https, "https", 5) == 0 || std::memcmp(https, "HTTPS", 5) == 0;
+      }
     }
     if (!found) {
       i = colon - 3;
@@ -91,6 +68,6 @@ void ScanLineForAddressesAndSecure(const char* b, std::size_t n, Yield&& yield) 
 // The scan for the given schemes.
 template <class Yield>
 void ScanLineForAddresses(AddressSchemes schemes, const char* b, std::size_t n, Yield&& yield) {
-  if (schemes == AddressSchemes::HttpAndHttps) ScanLineForAddressesAndSecure(b, n, yield);
-  else ScanLineForAddresses(b, n, yield);
+  if (schemes == AddressSchemes::HttpAndHttps) ScanLineForAddresses<true>(b, n, yield);
+  else ScanLineForAddresses<false>(b, n, yield);
 }
