@@ -7,8 +7,9 @@
 //     time beside `cat` copying every file the run reads and writes, each to
 //     a file of its own; its processor time beside that of
 //     `rg -o '(http|HTTP):[^" <>]*'` on the source;
-//   - the distinct-name count of brindlemark-batch's summary line, beside the
-//     run it follows;
+//   - the distinct-name count of brindlemark-batch's summary line, made
+//     during the run: the run with the count beside the run without it (in
+//     this process, and brindlemark-batch beside brindlemark-batch -q);
 //   - the removal of repeated names from a list of 1M names (100k distinct),
 //     beside `awk '!seen[$0]++'`;
 //   - the peak memory of a run that holds no names (the window's, and
@@ -61,17 +62,21 @@ RunFiles FilesIn(const std::string& dir) {
 }
 
 // A Count TIC run of `source` that writes its files in `dir`, names kept.
-std::int32_t CountTicRun(const std::string& dir, const std::string& source) {
+// A Count TIC run; with `distinct`, the distinct names are counted too and
+// their number goes there.
+std::int32_t CountTicRun(const std::string& dir, const std::string& source, std::size_t* distinct = nullptr) {
   BatchRequest request;
   request.action = BatchAction::CountTic;
   request.source = source;
   request.files = FilesIn(dir);
   request.engineHost = kEngineHost;
+  request.countDistinctNames = distinct != nullptr;
   const BatchOutcome out = RunBatch(request);
   if (out.error) {
     std::fprintf(stderr, "run failed: %s: %s\n", out.error->path.c_str(), out.error->Reason().c_str());
     std::exit(1);
   }
+  if (distinct) *distinct = out.distinctNames.value_or(0);
   return out.addressCount;
 }
 
@@ -247,9 +252,14 @@ long PeakKiB() {
 int Child(const std::string& what, const std::string& a, const std::string& b) {
   if (what == "run") {
     CountTicRun(a, b);
-  } else if (what == "count") {
-    std::size_t n = 0;
-    if (CountDistinctLines(a, n)) return 1;
+  } else if (what == "count") {  // the lines of a name list, as the run hands its hosts over
+    LineReader lines;
+    if (lines.Open(a, LineEnds::Raw)) return 1;
+    DistinctNameCounter counter;
+    std::string_view line;
+    while (lines.ReadLine(line, kLineReadLimit + 1)) counter.Add(line.substr(0, line.size() - 1));
+    if (lines.Error()) return 1;
+    counter.Finish();
   } else if (what == "removal") {
     RemovalIn(a);
   } else {
@@ -382,16 +392,10 @@ int main(int argc, char** argv) {
   const Pairs windowRg = Alternate(rounds, windowRun, rg);
   const Pairs batchFloor = Alternate(rounds, [&] { return batchRun(false); }, floor);
   const Pairs batchRg = Alternate(rounds, [&] { return batchRun(false); }, rg);
-  // The summary's count, in this process, right after the run it counts.
+  // The summary's count, made during the run: the run with it beside the run without.
   std::size_t distinct = 0;
   const Pairs count = Alternate(
-      rounds,
-      [&] {
-        return InProcess([&] {
-          if (CountDistinctLines(names, distinct)) Die(names);
-        });
-      },
-      windowRun);
+      rounds, [&] { return InProcess([&] { CountTicRun(dir, source, &distinct); }); }, windowRun);
   const Pairs quietAndNot = Alternate(rounds, [&] { return batchRun(false); }, [&] { return batchRun(true); });
   for (std::size_t i = 0; i < copied.size(); ++i) ::unlink((dir + "/copy" + std::to_string(i)).c_str());
   const std::uint64_t rgMatches = CountLines(dir + "/rg.out");
@@ -414,18 +418,20 @@ int main(int argc, char** argv) {
   Row("brindlemark-batch -k count, processor", Fmt("%.3f s", batchRg.A(&Cost::cpu)),
       Fmt("rg -o %.3f s", batchRg.B(&Cost::cpu)), batchRg.Ratio(&Cost::cpu), "<= 0.5",
       batchRg.Ratio(&Cost::cpu) <= 0.5);
-  Row("summary's distinct count, wall", Fmt("%.3f s", count.A(&Cost::wall)),
-      Fmt("window run %.3f s", count.B(&Cost::wall)), count.Ratio(&Cost::wall), "<= 0.05",
-      count.Ratio(&Cost::wall) <= 0.05);
-  Row("summary's distinct count, processor", Fmt("%.3f s", count.A(&Cost::cpu)),
-      Fmt("window run %.3f s", count.B(&Cost::cpu)), count.Ratio(&Cost::cpu), "<= 0.05",
-      count.Ratio(&Cost::cpu) <= 0.05);
-  std::printf("  %-44s %-16s %-30s %6.3f  (the count and its noise)\n", "brindlemark-batch count beside -q, wall",
-              Fmt("%.3f s", quietAndNot.A(&Cost::wall)).c_str(),
-              Fmt("-q %.3f s", quietAndNot.B(&Cost::wall)).c_str(), quietAndNot.Ratio(&Cost::wall));
-  std::printf("  %-44s %-16s %-30s %6.3f\n", "brindlemark-batch count beside -q, processor",
+  // What the count costs: the ratio of the run with it to the run without, less one.
+  const auto cost = [](const Pairs& p, double Cost::*m) { return p.Ratio(m) - 1; };
+  Row("summary's count: run with it, wall", Fmt("%.3f s", count.A(&Cost::wall)),
+      Fmt("window run %.3f s", count.B(&Cost::wall)), cost(count, &Cost::wall), "<= 0.05",
+      cost(count, &Cost::wall) <= 0.05);
+  Row("summary's count: batch beside -q, wall", Fmt("%.3f s", quietAndNot.A(&Cost::wall)),
+      Fmt("-q %.3f s", quietAndNot.B(&Cost::wall)), cost(quietAndNot, &Cost::wall), "<= 0.05",
+      cost(quietAndNot, &Cost::wall) <= 0.05);
+  std::printf("  %-44s %-16s %-30s %6.3f  (on the second thread)\n", "summary's count: run with it, processor",
+              Fmt("%.3f s", count.A(&Cost::cpu)).c_str(), Fmt("window run %.3f s", count.B(&Cost::cpu)).c_str(),
+              cost(count, &Cost::cpu));
+  std::printf("  %-44s %-16s %-30s %6.3f\n", "summary's count: batch beside -q, processor",
               Fmt("%.3f s", quietAndNot.A(&Cost::cpu)).c_str(),
-              Fmt("-q %.3f s", quietAndNot.B(&Cost::cpu)).c_str(), quietAndNot.Ratio(&Cost::cpu));
+              Fmt("-q %.3f s", quietAndNot.B(&Cost::cpu)).c_str(), cost(quietAndNot, &Cost::cpu));
 
   // --- removal -------------------------------------------------------------
   const std::string removalDir = dir + "/removal";
@@ -482,17 +488,19 @@ int main(int argc, char** argv) {
   const double removalBase = PeakMiB(dir, {"removal", oneDir});
   const double removalPeak = PeakMiB(dir, {"removal", manyDir});
   const double nameMiB = static_cast<double>(nameBytes) / (1 << 20);
-  const auto perName = [&](double peak, double base) {
-    return (peak - base - nameMiB) * (1 << 20) / static_cast<double>(manyDistinct);
+  // The count is given the hosts without their line ends; the removal holds the lines.
+  const auto perName = [&](double peak, double base, bool lineEnds) {
+    const double held = nameMiB - (lineEnds ? 0 : static_cast<double>(manyDistinct) / (1 << 20));
+    return (peak - base - held) * (1 << 20) / static_cast<double>(manyDistinct);
   };
   std::printf("\nMemory that the names take: %llu distinct hosts, %.1f MiB of names with their line ends\n",
               static_cast<unsigned long long>(manyDistinct), nameMiB);
   std::printf("  %-44s %-16s %-30s %6s  %-8s\n", "measure", "figure", "peak: names held / none", "", "target");
-  Row("summary's count: (peak - names) / name", Fmt("%.1f B", perName(countPeak, countBase)),
-      Fmt("%.1f MiB", countPeak) + Fmt(" / %.1f MiB", countBase), -1, "<= 16", perName(countPeak, countBase) <= 16);
-  Row("removal: (peak - names) / name", Fmt("%.1f B", perName(removalPeak, removalBase)),
+  Row("summary's count: (peak - names) / name", Fmt("%.1f B", perName(countPeak, countBase, false)),
+      Fmt("%.1f MiB", countPeak) + Fmt(" / %.1f MiB", countBase), -1, "<= 16", perName(countPeak, countBase, false) <= 16);
+  Row("removal: (peak - names) / name", Fmt("%.1f B", perName(removalPeak, removalBase, true)),
       Fmt("%.1f MiB", removalPeak) + Fmt(" / %.1f MiB", removalBase), -1, "<= 16",
-      perName(removalPeak, removalBase) <= 16);
+      perName(removalPeak, removalBase, true) <= 16);
   fs::remove_all(manyDir);
   fs::remove_all(oneDir);
 

@@ -11,7 +11,6 @@
 
 #include "platform/native_file.h"
 #include "report/batch_run.h"
-#include "report/name_set.h"
 #include "settings/settings.h"
 
 #ifndef BRINDLEMARK_VERSION
@@ -311,16 +310,16 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   request.removeRepeats = settings.removeRepeats;
   request.schemes = settings.conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
   request.progress = onProgress;
+  // The distinct names are counted only for the summary: a quiet run holds no names.
+  request.countDistinctNames = !o.quiet;
   const BatchOutcome outcome = RunBatch(request);
   progress.Clear();
   // A cancelled run, or a read or a wait for the lock that the signal cut short.
   if ((outcome.error || outcome.cancelled) && signalled()) return Interrupted(err, *interrupted);
   if (outcome.error) return Failed(err, *outcome.error);
 
-  // The distinct names are counted only for the summary: a quiet run holds no names.
   if (!o.quiet) {
-    std::size_t distinct = 0;
-    if (auto e = CountDistinctLines(request.files.names, distinct)) return Failed(err, *e);
+    const std::size_t distinct = outcome.distinctNames.value_or(0);
     out << Counted(static_cast<std::size_t>(outcome.addressCount), "address", "addresses") << " found, "
         << Counted(distinct, "distinct name", "distinct names") << ", "
         << Counted(outcome.removed ? 5 : 3, "file", "files") << " written\n";

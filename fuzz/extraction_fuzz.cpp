@@ -5,8 +5,10 @@
 // inputs reach the limits of a read. Checked: the run
 // succeeds; the staging file and the name list are what the plain rules give;
 // the rows counted equal the rows of the report and the lines of the name
-// list; no host holds a delimiter after its first byte.
+// list, and the distinct names counted during the run its distinct lines; no
+// host holds a delimiter after its first byte.
 #include <cstdint>
+#include <set>
 
 #include "fuzz/fuzz_support.h"
 #include "report/extraction.h"
@@ -34,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string sourcePath = fuzz::In("source.htm");
   fuzz::WriteBytes(sourcePath, source);
 
+  DistinctNameCounter distinct;
   const ExtractionResult run = RunExtraction(files, layout, sourcePath, "www.yandex.ru", {},
-                                             secure ? AddressSchemes::HttpAndHttps : AddressSchemes::Http);
+                                             secure ? AddressSchemes::HttpAndHttps : AddressSchemes::Http, &distinct);
   FUZZ_CHECK(!run.error);
 
   // The plain rules: each read of the source (CR LF as one line end, at most
@@ -47,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string translated = fuzz::TranslateLineEnds(source);
   std::string staging, names;
   std::size_t hosts = 0;
+  std::set<std::string> distinctHosts;
   for (std::string_view read : fuzz::Reads(translated, kLineReadLimit)) {
     std::string text(read.substr(0, read.find('\0')));
     if (text.size() == read.size() && !text.empty() && text.back() == '\n') text.back() = ' ';
@@ -59,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           FUZZ_CHECK(!fuzz::IsHostDelimiter(static_cast<unsigned char>(host[k])));
         FUZZ_CHECK(host.find('\n') == std::string_view::npos);
         names.append(host).push_back('\n');
+        distinctHosts.emplace(host);
         ++hosts;
       }
     }
@@ -69,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(nameList == names);
   FUZZ_CHECK(run.rows >= 0 && static_cast<std::size_t>(run.rows) == hosts);
   FUZZ_CHECK(fuzz::Count(nameList, "\n") == hosts);
+  FUZZ_CHECK(distinct.Finish() == distinctHosts.size());
   const std::string report = fuzz::ReadBytes(fuzz::In("out.html"));
   FUZZ_CHECK(report.starts_with(kHeader) && report.ends_with(kTrailer));
   FUZZ_CHECK(fuzz::Count(report, dataLayout ? "<tr> <td width=\"75%\">" : "<tr> <td width=\"70%\">") == hosts);

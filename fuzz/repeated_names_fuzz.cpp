@@ -36,9 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string_view piece : fuzz::Reads(list, kNameReadLimit)) FUZZ_CHECK(pieces.count(piece) == 1);
   }
 
-  std::size_t count = 0;
-  FUZZ_CHECK(!CountDistinctLines(fuzz::In("outdata.txt"), count));
+  // The counter of distinct names, given the list's lines.
   const std::vector<std::string_view> lines = fuzz::Reads(list, kLineReadLimit + 1);
-  FUZZ_CHECK(count == std::set<std::string_view>(lines.begin(), lines.end()).size());
+  DistinctNameCounter counter;
+  for (std::string_view line : lines) counter.Add(line);
+  FUZZ_CHECK(counter.Finish() == std::set<std::string_view>(lines.begin(), lines.end()).size());
   return 0;
 }

@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace native {
 
@@ -102,6 +104,9 @@ void UnlockFolder(Handle lock);
 // reads and waits for a lock that the signal interrupted return
 // InterruptedCode() instead of starting again. nullptr: always start again.
 void StopWaitsOn(const volatile std::sig_atomic_t* flag);
+// Starts `body` on a thread that takes no signals, so that Ctrl+C still
+// reaches the thread that reads and waits, and cuts its read short.
+std::thread StartThreadWithoutSignals(std::function<void()> body);
 
 // True when a file or folder of exactly this path exists; no wildcards.
 bool Exists(const std::string& path);

@@ -47,12 +47,19 @@ BatchOutcome RunBatch(const BatchRequest& request) {
                             std::pair{&request.files.report, &fresh.report}}) {
     if (auto e = replacement.Add(*path, *temp)) return fail(*e);
   }
-  ExtractionResult run =
-      RunExtraction(fresh, request.layout, source, request.engineHost, request.progress, request.schemes);
+  std::optional<DistinctNameCounter> distinct;
+  if (request.countDistinctNames) distinct.emplace();
+  ExtractionResult run = RunExtraction(fresh, request.layout, source, request.engineHost, request.progress,
+                                       request.schemes, distinct ? &*distinct : nullptr);
   outcome.addressCount = run.rows;
   outcome.cancelled = run.cancelled;
   if (run.error) return fail(*run.error);
   if (outcome.cancelled) return outcome;
+  // Counted before the removal, which holds a set of the names of its own.
+  if (distinct) {
+    outcome.distinctNames = distinct->Finish();
+    distinct.reset();
+  }
   if (RepeatedNamesToRemove(request.removeRepeats, outcome.addressCount)) {
     outcome.removed = true;
     RunOpened nameListOpened;

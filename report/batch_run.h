@@ -47,11 +47,17 @@ struct BatchRequest {
   // When another run is writing the data directory: wait for it to end,
   // rather than give up at once with native::kFolderBusy.
   bool waitForOtherRun = false;
+  // Count the distinct names among the hosts found, while the run goes on
+  // (on a second thread), for BatchOutcome::distinctNames.
+  bool countDistinctNames = false;
 };
 
 struct BatchOutcome {
   std::optional<FileError> error;  // set: nothing is to be shown
   std::int32_t addressCount = 0;   // rows the run wrote
+  // The distinct names among them (the distinct lines of the name list),
+  // when the request asked for them and the run ended well.
+  std::optional<std::size_t> distinctNames;
   std::string fileToShow;          // the path of the file to show otherwise
   bool removed = false;            // RemoveRepeatedNames ran
   bool cancelled = false;          // the progress call stopped it: nothing is to be shown

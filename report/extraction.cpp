@@ -61,15 +61,15 @@ void StageAndScan(std::string_view line, const StagingWidths& w, AddressSchemes 
 
 ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
                                std::string_view engineHost, const RunProgress& progress,
-                               AddressSchemes schemes) {
+                               AddressSchemes schemes, DistinctNameCounter* distinct) {
   LineReader source;
   if (auto e = source.Open(sourcePath, LineEnds::Translate)) return {0, e};
-  return RunExtraction(files, layout, source, engineHost, progress, schemes);
+  return RunExtraction(files, layout, source, engineHost, progress, schemes, distinct);
 }
 
 ExtractionResult RunExtraction(const RunFiles& files, Layout layout, LineReader& source,
                                std::string_view engineHost, const RunProgress& progress,
-                               AddressSchemes schemes) {
+                               AddressSchemes schemes, DistinctNameCounter* distinct) {
   // Whatever opened is closed by the destructors on an early return.
   ByteWriter names, staging, report;
   LineReader stagingBack;
@@ -84,7 +84,7 @@ ExtractionResult RunExtraction(const RunFiles& files, Layout layout, LineReader&
   }
 
   WriteReportHeader(report);
-  HostSink sink(report, names, layout, engineHost);
+  HostSink sink(report, names, layout, engineHost, distinct);
   const StagingWidths widths = WidthsOf(layout);
   std::uint64_t reported = 0;
   bool cancelled = false;

@@ -35,7 +35,8 @@ struct ExtractionResult {
 
 // Runs one extraction from `sourcePath` (read with CR LF translation) in the
 // given layout, with links to `engineHost` in the report; `schemes` says
-// whether "https:" addresses are found too. Opens, in this order, the
+// whether "https:" addresses are found too; each host found also goes to
+// `distinct` when one is given. Opens, in this order, the
 // source, files.names, files.staging and files.report for writing, and
 // files.staging for reading. A source that is one of the run's
 // own outputs reads as empty, as opening the outputs emptied it.
@@ -45,10 +46,12 @@ struct ExtractionResult {
 // or written to a stream that did not open.
 ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
                                std::string_view engineHost, const RunProgress& progress = {},
-                               AddressSchemes schemes = AddressSchemes::Http);
+                               AddressSchemes schemes = AddressSchemes::Http,
+                               DistinctNameCounter* distinct = nullptr);
 // The same on a source that is already open: it is read from where it
 // stands, and closed by its owner. The source path's form opens the source
 // first, then the outputs.
 ExtractionResult RunExtraction(const RunFiles& files, Layout layout, LineReader& source,
                                std::string_view engineHost, const RunProgress& progress = {},
-                               AddressSchemes schemes = AddressSchemes::Http);
+                               AddressSchemes schemes = AddressSchemes::Http,
+                               DistinctNameCounter* distinct = nullptr);

@@ -5,7 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "report/extraction.h"
+#include "platform/native_file.h"
 
 namespace {
 
@@ -145,34 +145,83 @@ std::size_t NameSet::MemoryBytes() const {
   return blocks_.size() * kBlockBytes + table_.bucket_count() * kBucketBytes;
 }
 
-std::optional<FileError> CountDistinctLines(const std::string& path, std::size_t& count) {
-  LineReader lines;
-  if (auto e = lines.Open(path, LineEnds::Raw)) return e;
-  NameSet seen;
-  // The lines go to the set in batches, copied out of the reader's buffer.
-  std::string batch;
-  std::vector<std::size_t> ends;
-  std::vector<std::string_view> names;
-  const auto insertBatch = [&] {
-    names.clear();
-    std::size_t start = 0;
-    for (std::size_t end : ends) {
-      names.emplace_back(batch.data() + start, end - start);
-      start = end;
-    }
-    seen.InsertAll(names);
-    batch.clear();
-    ends.clear();
-  };
-  std::string_view line;
-  // A host is shorter than a read of the staging file, so every line of a
-  // name list comes whole.
-  while (lines.ReadLine(line, kLineReadLimit + 1)) {
-    batch += line;
-    ends.push_back(batch.size());
-    if (ends.size() == 4096) insertBatch();
+DistinctNameCounter::DistinctNameCounter() : batch_(FreshBatch()) {
+  thread_ = native::StartThreadWithoutSignals([this] { Count(); });
+}
+
+DistinctNameCounter::~DistinctNameCounter() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = abandoned_ = true;
   }
-  insertBatch();
-  count = seen.Size();
-  return lines.Error();
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+DistinctNameCounter::Batch DistinctNameCounter::FreshBatch() {
+  Batch batch;
+  batch.bytes = std::make_unique<char[]>(kBatchBytes + NameSet::kMaxNameBytes);
+  batch.names.reserve(kBatchNames);
+  return batch;
+}
+
+void DistinctNameCounter::Hand() {
+  Batch next;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return full_.size() < kWaitingBatches || failure_; });
+    if (failure_) {  // the count has failed: Finish() will say so
+      batch_.used = 0;
+      batch_.names.clear();
+      return;
+    }
+    full_.push_back(std::move(batch_));
+    if (!spare_.empty()) {
+      next = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  changed_.notify_all();
+  batch_ = next.bytes ? std::move(next) : FreshBatch();
+}
+
+void DistinctNameCounter::Count() {
+  for (;;) {
+    Batch batch;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !full_.empty() || ending_; });
+      if (abandoned_ || full_.empty()) return;
+      batch = std::move(full_.front());
+      full_.pop_front();
+    }
+    try {
+      set_.InsertAll(batch.names);
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      failure_ = std::current_exception();
+    }
+    batch.used = 0;
+    batch.names.clear();
+    bool failed;
+    {
+      std::lock_guard lock(mutex_);
+      spare_.push_back(std::move(batch));
+      failed = failure_ != nullptr;
+    }
+    changed_.notify_all();
+    if (failed) return;
+  }
+}
+
+std::size_t DistinctNameCounter::Finish() {
+  if (!batch_.names.empty()) Hand();
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+  if (failure_) std::rethrow_exception(failure_);
+  return set_.Size();
 }

@@ -1,5 +1,5 @@
 // A set of names (byte strings) kept flat, for the removal of repeated names
-// and for counting the distinct names of a name list.
+// and for counting the distinct names that a run finds.
 //
 // The bytes of every distinct name are kept once, each after its length, in
 // blocks of 1 MiB; an open-addressing table (tsl::robin_set) holds a 5-byte
@@ -10,17 +10,22 @@
 #pragma once
 
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <tsl/robin_set.h>
-
-#include "platform/file_io.h"
 
 class NameSet {
  public:
@@ -113,6 +118,55 @@ class NameSet {
   Table table_;
 };
 
-// Counts the distinct lines of the file (a name list: lines of at most
-// kLineReadLimit bytes and their line end); the count goes to `count`.
-std::optional<FileError> CountDistinctLines(const std::string& path, std::size_t& count);
+// Counts distinct names on a thread of its own while its caller goes on:
+// Add() only copies the name into a batch, and full batches go to the
+// thread, which puts them in a NameSet. At most a few batches wait at a
+// time; when the thread falls behind, Add() waits for it.
+class DistinctNameCounter {
+ public:
+  DistinctNameCounter();
+  // Without Finish(): the thread stops at the batch it is on.
+  ~DistinctNameCounter();
+  DistinctNameCounter(const DistinctNameCounter&) = delete;
+  DistinctNameCounter& operator=(const DistinctNameCounter&) = delete;
+
+  // Names longer than NameSet::kMaxNameBytes throw std::length_error.
+  void Add(std::string_view name) {
+    if (name.size() > NameSet::kMaxNameBytes) throw std::length_error("DistinctNameCounter: name too long");
+    // A batch's bytes never move, and hold a full batch and one more name of
+    // the longest kind.
+    char* at = batch_.bytes.get() + batch_.used;
+    if (!name.empty()) std::memcpy(at, name.data(), name.size());
+    batch_.used += name.size();
+    batch_.names.emplace_back(at, name.size());
+    if (batch_.used >= kBatchBytes || batch_.names.size() == kBatchNames) Hand();
+  }
+  // Waits for the thread to count every name added; the number of distinct
+  // ones. Rethrows what the set threw (std::length_error past its 64 GiB).
+  std::size_t Finish();
+
+ private:
+  static constexpr std::size_t kBatchBytes = 256 * 1024;
+  static constexpr std::size_t kBatchNames = 8192;
+  static constexpr std::size_t kWaitingBatches = 4;
+
+  struct Batch {
+    std::unique_ptr<char[]> bytes;
+    std::size_t used = 0;
+    std::vector<std::string_view> names;  // in `bytes`
+  };
+  Batch FreshBatch();
+  void Hand();
+  void Count();
+
+  Batch batch_;  // being filled by the caller
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Batch> full_;   // handed to the thread, oldest first
+  std::vector<Batch> spare_;  // counted, to be filled again
+  bool ending_ = false;       // no more batches come
+  bool abandoned_ = false;    // the count is not wanted
+  std::exception_ptr failure_;
+  NameSet set_;
+  std::thread thread_;
+};

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/file_io.h"
+#include "report/name_set.h"
 
 // Which run writes: the data file ("indata.txt") or a file the user chose.
 // Sets the staging margins and the row's widths and image attributes.
@@ -42,15 +43,18 @@ class ReportRowWriter {
 };
 
 // What an extraction run does with each host it finds: a report row and a
-// name-list line (the host's bytes and "\n"). Counts the rows it wrote.
+// name-list line (the host's bytes and "\n"), and the host to `distinct` when
+// one is given. Counts the rows it wrote.
 class HostSink {
  public:
-  HostSink(ByteWriter& report, ByteWriter& names, Layout layout, std::string_view engineHost)
-      : report_(report), names_(names), rows_(layout, engineHost) {}
+  HostSink(ByteWriter& report, ByteWriter& names, Layout layout, std::string_view engineHost,
+           DistinctNameCounter* distinct = nullptr)
+      : report_(report), names_(names), rows_(layout, engineHost), distinct_(distinct) {}
   void operator()(std::string_view host) {
     rows_.WriteRow(report_, host);
     names_.Write(host);
     names_.Write('\n');
+    if (distinct_) distinct_->Add(host);
     ++count_;
   }
   std::int32_t Rows() const { return count_; }
@@ -59,5 +63,6 @@ class HostSink {
   ByteWriter& report_;
   ByteWriter& names_;
   ReportRowWriter rows_;
+  DistinctNameCounter* distinct_;
   std::int32_t count_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -67,4 +68,42 @@ TEST(NameSet, ManyNames) {
   EXPECT_EQ(set.Size(), count);
   EXPECT_FALSE(set.Contains("www.site1.example"));
   EXPECT_LE(set.MemoryBytes(), bytes + 16 * count);
+}
+
+// The counter on its thread gives what a set of the names would: over one
+// batch and over many (full by bytes and by names), with the empty name,
+// names that differ only in a NUL or a line end, and names of the longest
+// kind, one after another so that they fill batches at once.
+TEST(DistinctNameCounter, CountsAsASetWould) {
+  const auto lists = [] {
+    std::vector<std::vector<std::string>> all;
+    all.push_back({});
+    all.push_back({""});
+    all.push_back({"a", "a\n", "a\0"s, "a", "", "A", "\xFF"});
+    std::vector<std::string> many;
+    for (std::size_t i = 0; i < 200000; ++i) many.push_back("host-" + std::to_string(i * 7919 % 30011) + ".example");
+    all.push_back(many);
+    std::vector<std::string> longest;
+    for (std::size_t i = 0; i < 40; ++i) longest.push_back(std::string(NameSet::kMaxNameBytes, static_cast<char>('a' + i % 7)));
+    all.push_back(longest);
+    return all;
+  }();
+  for (const auto& names : lists) {
+    DistinctNameCounter counter;
+    for (const std::string& name : names) counter.Add(name);
+    EXPECT_EQ(counter.Finish(), std::set<std::string>(names.begin(), names.end()).size()) << names.size() << " names";
+  }
+}
+
+// A counter given up on (a run that fails or is cancelled) stops without a
+// count, however many batches wait; a name too long is refused.
+TEST(DistinctNameCounter, GivenUp) {
+  for (std::size_t names : {0, 1, 100000}) {
+    DistinctNameCounter counter;
+    for (std::size_t i = 0; i < names; ++i) counter.Add("host-" + std::to_string(i));
+  }
+  DistinctNameCounter counter;
+  EXPECT_THROW(counter.Add(std::string(NameSet::kMaxNameBytes + 1, 'z')), std::length_error);
+  counter.Add("a");
+  EXPECT_EQ(counter.Finish(), 1u);
 }

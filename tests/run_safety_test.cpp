@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ std::map<std::string, std::string> FilesOf(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder))
     files[entry.path().filename().string()] = ReadFile(entry.path().string());
   return files;
+}
+
+std::size_t DistinctLines(const std::string& text) {
+  std::set<std::string_view> lines;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    lines.insert(std::string_view(text).substr(at, end - at));
+  }
+  return lines.size();
 }
 
 // Many addresses, each twice, over several blocks of reading.
@@ -329,6 +339,7 @@ TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
     SCOPED_TRACE(c.what);
     WriteFile(source, c.text);
     BatchRequest request = Request(data, source);
+    request.countDistinctNames = true;  // its thread ends with the run, however the run ends
     if (c.prepare) c.prepare(request);
     if (c.fileLimit != RLIM_INFINITY) {
       const std::optional<Failure> error = InChildWithFileLimit(c.fileLimit, [&] { return RunBatch(request); });
@@ -344,6 +355,9 @@ TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
         EXPECT_EQ(outcome.error->code, c.error->code);
       }
       EXPECT_EQ(outcome.fileToShow.empty(), !c.replaced);
+      if (c.replaced) {
+        EXPECT_EQ(outcome.distinctNames, DistinctLines(complete.at("outdata.txt")));
+      }
     }
     ExpectWholeFiles(complete);
     if (c.replaced) {

@@ -2,6 +2,8 @@
 #include "platform/native_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +39,20 @@ Facts FactsOfStat(const struct stat& st) {
 }  // namespace
 
 void StopWaitsOn(const volatile std::sig_atomic_t* flag) { interruptFlag = flag; }
+
+std::thread StartThreadWithoutSignals(std::function<void()> body) {
+  // The new thread inherits the mask of the thread that starts it.
+  struct Blocked {
+    sigset_t previous;
+    Blocked() {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, &previous);
+    }
+    ~Blocked() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+  } blocked;
+  return std::thread(std::move(body));
+}
 
 int Open(const std::string& path, Access access, Handle& file) {
   int flags = O_CLOEXEC;

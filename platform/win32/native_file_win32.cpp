@@ -158,6 +158,10 @@ bool Interrupted() { return interruptFlag != nullptr && *interruptFlag != 0; }
 
 void StopWaitsOn(const volatile std::sig_atomic_t* flag) { interruptFlag = flag; }
 
+// Windows runs the Ctrl+C handler on a thread of its own: no thread takes it
+// in the middle of a read.
+std::thread StartThreadWithoutSignals(std::function<void()> body) { return std::thread(std::move(body)); }
+
 Facts FactsOf(Handle file) {
   Facts facts;
   BY_HANDLE_FILE_INFORMATION info;
