@@ -116,4 +116,9 @@ if(BRINDLEMARK_TESTS)
     ${CMAKE_BINARY_DIR}/brindlemark.exe ${CMAKE_BINARY_DIR})
   set_tests_properties(win_e2e_window PROPERTIES LABELS "windows;e2e" TIMEOUT 300 RUN_SERIAL TRUE
     FIXTURES_REQUIRED wine)
+  # A long run's progress window and its Cancel, with a large generated source.
+  add_test(NAME win_e2e_progress COMMAND bash ${SRC}/tests/win32/test_wine_progress.sh
+    ${CMAKE_BINARY_DIR}/brindlemark.exe ${CMAKE_BINARY_DIR})
+  set_tests_properties(win_e2e_progress PROPERTIES LABELS "windows;e2e" TIMEOUT 300 RUN_SERIAL TRUE
+    FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
 endif()
