@@ -69,7 +69,7 @@ if(BRINDLEMARK_TESTS)
   file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${SRC}/tests/win32/*_test.cpp)
   add_executable(brindlemark_tests ${TEST_SOURCES} ${WIN32_TEST_SOURCES})
   target_include_directories(brindlemark_tests PRIVATE ${SRC}/tests)
-  target_link_libraries(brindlemark_tests PRIVATE brindlemark_cli brindlemark_core gtest gtest_main)
+  target_link_libraries(brindlemark_tests PRIVATE brindlemark_cli brindlemark_win32 gtest gtest_main)
   # The tests run under Wine, which shows the source tree on its drive Z:.
   target_compile_definitions(brindlemark_tests PRIVATE BRINDLEMARK_TEST_FIXTURES="Z:${SRC}/tests/fixtures")
   # The stand-in for "iexplore.exe" in the tests' Wine prefix.
