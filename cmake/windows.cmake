@@ -74,6 +74,9 @@ if(BRINDLEMARK_TESTS)
   target_compile_definitions(brindlemark_tests PRIVATE BRINDLEMARK_TEST_FIXTURES="Z:${SRC}/tests/fixtures")
   # The stand-in for "iexplore.exe" in the tests' Wine prefix.
   add_executable(record-launch WIN32 ${SRC}/tests/win32/record_launch.cpp)
+  # What asks a window of the tests to close, as the taskbar does.
+  add_executable(ask-to-close WIN32 ${SRC}/tests/win32/ask_to_close.cpp)
+  target_link_libraries(ask-to-close PRIVATE shell32)
 
   # Wine's prefix (made once, kept in the build folder) and a wineserver for
   # the run; every Windows test needs them.

@@ -94,9 +94,9 @@ Win32ProgressWindow::Win32ProgressWindow(HINSTANCE instance, HWND owner, HFONT f
 }
 
 Win32ProgressWindow::~Win32ProgressWindow() {
-  if (!hwnd_) return;
   // The owner comes back before this window goes, so that it is activated.
-  if (ownerDisabled_) EnableWindow(owner_, TRUE);
+  if (ownerDisabled_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
+  if (!hwnd_) return;
   ShowWindow(hwnd_, SW_HIDE);
   if (owner_) SetActiveWindow(owner_);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -187,6 +187,12 @@ LRESULT Win32ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
       SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_NCDESTROY: {  // with its owner, when that goes first
+      HWND hwnd = hwnd_;
+      hwnd_ = nullptr;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     default:
       break;

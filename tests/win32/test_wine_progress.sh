@@ -3,7 +3,8 @@
 # over the main window, in the interface language; Cancel, Escape and the
 # close box's command (Alt+F4) stop the run: nothing is opened, the previous
 # report, name list and staging file stay byte for byte, no partly written
-# file is left, and the window takes commands again. A read hook cannot slow a
+# file is left, and the window takes commands again. Closing the main window
+# meanwhile is refused. A read hook cannot slow a
 # Windows program, so the source is long by its size (half a gigabyte).
 # With SCREENSHOTS=DIR, pictures of the window in both languages are left there.
 WINE_BUILD=${2:?usage: $0 brindlemark.exe WINDOWS_BUILD_DIR}
@@ -45,14 +46,18 @@ start_app
 main=$(wait_window "Brindlemark v1.0")
 
 # Count TIC from the data file (Ctrl+T); the progress window titled $1 shows
-# over the main window and is cancelled by $2: "click" on Cancel, or keys.
+# over the main window and is cancelled by $2: "click" on Cancel (after a
+# request to close the main window with "close-main-then-click"), or keys.
 # With a name in $3, a picture of it.
 run_and_cancel() {
   keys "$main" ctrl+t
   progress=$(wait_window "$1")
   [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "a box beside the progress window"
   [ -z "$3" ] || screenshot root "$3"
-  if [ "$2" = click ]; then
+  if [ "$2" = close-main-then-click ]; then
+    wine "$WINE_BUILD/ask-to-close.exe" "Brindlemark v1.0" </dev/null >/dev/null 2>&1 || fail "no main window to close"
+  fi
+  if [ "${2%click}" != "$2" ]; then
     eval "$(xdotool getwindowgeometry --shell "$progress")"
     xdotool mousemove --sync $((X + WIDTH - 50)) $((Y + HEIGHT - 22)) click 1
   else
@@ -62,7 +67,9 @@ run_and_cancel() {
   expect_untouched
 }
 
-run_and_cancel "Count TIC" click progress-english
+# A request to close the main window during a run is left unanswered.
+run_and_cancel "Count TIC" close-main-then-click progress-english
+[ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "the main window closed during the run"
 # The window takes commands again: "Russian".
 click_at "$main" 35 10 menu
 expect_file "$APP_DIR/set.txt" "r"
