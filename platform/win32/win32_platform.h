@@ -11,7 +11,6 @@
 #include <windows.h>
 #undef MessageBox
 
-#include <chrono>
 #include <map>
 #include <memory>
 
@@ -46,5 +45,4 @@ class Win32Platform : public Platform {
   HINSTANCE instance_;
   std::map<const Form*, std::unique_ptr<Win32FormWindow>> windows_;
   Form* mainForm_ = nullptr;
-  std::chrono::milliseconds progressDelay_{500};
 };

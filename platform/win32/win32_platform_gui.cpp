@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <thread>
 
@@ -12,6 +13,9 @@
 #include "platform/win32/text_win32.h"
 
 namespace {
+
+// How long a piece of work goes on before its progress window shows.
+constexpr std::chrono::milliseconds kProgressDelay{500};
 
 // Keys and the mouse, over the client area or the frame.
 bool IsUserInput(UINT message) {
@@ -121,14 +125,8 @@ void Win32Platform::RunWithProgress(const Form* owner, const ProgressTexts& text
   std::exception_ptr failure;
   Win32FormWindow* over = WindowOf(owner);
   if (!over || !over->Handle()) over = WindowOf(mainForm_);
-  Win32FormWindow* main = WindowOf(mainForm_);
-  // The main window stays open while the work goes on.
-  if (main) main->SetBusy(true);
   const DWORD thread = GetCurrentThreadId();
-  const UINT_PTR tick = SetTimer(nullptr, 0, 40, nullptr);
   const auto start = std::chrono::steady_clock::now();
-  std::unique_ptr<Win32ProgressWindow> window;
-
   std::thread worker([&] {
     try {
       work(progress);
@@ -138,6 +136,13 @@ void Win32Platform::RunWithProgress(const Form* owner, const ProgressTexts& text
     finished = true;
     PostThreadMessageW(thread, WM_NULL, 0, 0);  // wakes the loop below
   });
+  // A tick for the bar, and the loop's wake-up should the message above
+  // be lost to another loop (a window being moved).
+  const UINT_PTR tick = SetTimer(nullptr, 0, 40, nullptr);
+  // The main window stays open while the work goes on.
+  Win32FormWindow* main = WindowOf(mainForm_);
+  if (main) main->SetBusy(true);
+  std::unique_ptr<Win32ProgressWindow> window;
   MSG msg{};
   bool quit = false;
   while (!finished) {
@@ -157,7 +162,7 @@ void Win32Platform::RunWithProgress(const Form* owner, const ProgressTexts& text
     DispatchMessageW(&msg);
     if (finished) break;
     if (!window) {
-      if (std::chrono::steady_clock::now() - start >= progressDelay_)
+      if (std::chrono::steady_clock::now() - start >= kProgressDelay)
         window = std::make_unique<Win32ProgressWindow>(instance_, over ? over->Handle() : nullptr,
                                                        over ? over->ButtonFont() : nullptr, texts, progress);
     } else if (msg.message == WM_TIMER && !msg.hwnd) {
