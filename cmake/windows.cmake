@@ -69,11 +69,14 @@ if(BRINDLEMARK_TESTS)
   file(GLOB WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${SRC}/tests/win32/*_test.cpp)
   add_executable(brindlemark_tests ${TEST_SOURCES} ${WIN32_TEST_SOURCES})
   target_include_directories(brindlemark_tests PRIVATE ${SRC}/tests)
-  target_link_libraries(brindlemark_tests PRIVATE brindlemark_cli brindlemark_core gtest gtest_main)
+  target_link_libraries(brindlemark_tests PRIVATE brindlemark_cli brindlemark_win32 gtest gtest_main)
   # The tests run under Wine, which shows the source tree on its drive Z:.
   target_compile_definitions(brindlemark_tests PRIVATE BRINDLEMARK_TEST_FIXTURES="Z:${SRC}/tests/fixtures")
   # The stand-in for "iexplore.exe" in the tests' Wine prefix.
   add_executable(record-launch WIN32 ${SRC}/tests/win32/record_launch.cpp)
+  # What asks a window of the tests to close, as the taskbar does.
+  add_executable(ask-to-close WIN32 ${SRC}/tests/win32/ask_to_close.cpp)
+  target_link_libraries(ask-to-close PRIVATE shell32)
 
   # Wine's prefix (made once, kept in the build folder) and a wineserver for
   # the run; every Windows test needs them.
@@ -116,4 +119,9 @@ if(BRINDLEMARK_TESTS)
     ${CMAKE_BINARY_DIR}/brindlemark.exe ${CMAKE_BINARY_DIR})
   set_tests_properties(win_e2e_window PROPERTIES LABELS "windows;e2e" TIMEOUT 300 RUN_SERIAL TRUE
     FIXTURES_REQUIRED wine)
+  # A long run's progress window and its Cancel, with a large generated source.
+  add_test(NAME win_e2e_progress COMMAND bash ${SRC}/tests/win32/test_wine_progress.sh
+    ${CMAKE_BINARY_DIR}/brindlemark.exe ${CMAKE_BINARY_DIR})
+  set_tests_properties(win_e2e_progress PROPERTIES LABELS "windows;e2e" TIMEOUT 300 RUN_SERIAL TRUE
+    FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
 endif()

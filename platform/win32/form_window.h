@@ -42,6 +42,10 @@ class Win32FormWindow : public FormView {
   // the menu's shortcut keys, then Tab, Enter and the arrows among the
   // controls. True when the message was used.
   bool PreTranslate(MSG& msg);
+  // While busy, the close box and Alt+F4 leave the main window open.
+  void SetBusy(bool busy) { busy_ = busy; }
+  // The font of the window's first button, else the form's.
+  HFONT ButtonFont();
 
  protected:
   void ShowException(const std::string& message) override;
@@ -74,6 +78,7 @@ class Win32FormWindow : public FormView {
   bool syncing_ = false;
   bool building_ = true;
   bool modal_ = false;
+  bool busy_ = false;
   bool modalDone_ = false;
   int modalResult_ = 0;
 };

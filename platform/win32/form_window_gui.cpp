@@ -295,6 +295,12 @@ void Win32FormWindow::Paint(HDC dc) {
   }
 }
 
+HFONT Win32FormWindow::ButtonFont() {
+  for (const ControlDesc& desc : form_.Desc().controls)
+    if (desc.kind == ComponentKind::Button) return Font(desc.font);
+  return Font(form_.Desc().font);
+}
+
 void Win32FormWindow::FocusFirst() {
   HWND first = nullptr;
   int best = 1 << 30;
@@ -476,6 +482,7 @@ LRESULT Win32FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CLOSE:
+      if (busy_) return 0;
       if (IsDialog()) {
         EndModal(0);
       } else {

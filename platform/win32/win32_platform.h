@@ -27,6 +27,10 @@ class Win32Platform : public Platform {
   std::optional<LaunchFailure> ShellOpen(const Form* owner, const std::string& target) override;
   std::optional<LaunchFailure> StartProgram(const Form* owner, const std::string& program,
                                             const std::string& argument) override;
+  // The work on a thread of its own; the windows are painted meanwhile but
+  // take no input until, after the delay, the progress window shows.
+  void RunWithProgress(const Form* owner, const ProgressTexts& texts,
+                       const std::function<void(WorkProgress&)>& work) override;
   std::string ClipboardText() override;
   void FormConstructed(Form& form) override;
 

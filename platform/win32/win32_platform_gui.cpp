@@ -3,7 +3,28 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "platform/shared_progress.h"
+#include "platform/win32/progress_window.h"
 #include "platform/win32/text_win32.h"
+
+namespace {
+
+// How long a piece of work goes on before its progress window shows.
+constexpr std::chrono::milliseconds kProgressDelay{500};
+
+// Keys and the mouse, over the client area or the frame.
+bool IsUserInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+}
+
+}  // namespace
 
 Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) { InstallPlatform(this); }
 
@@ -95,6 +116,65 @@ std::optional<LaunchFailure> Win32Platform::ShellOpen(const Form* owner, const s
 std::optional<LaunchFailure> Win32Platform::StartProgram(const Form* owner, const std::string& program,
                                                          const std::string& argument) {
   return Launch(owner, program, &argument);
+}
+
+void Win32Platform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
+                                    const std::function<void(WorkProgress&)>& work) {
+  SharedProgress progress;
+  std::atomic<bool> finished{false};
+  std::exception_ptr failure;
+  Win32FormWindow* over = WindowOf(owner);
+  if (!over || !over->Handle()) over = WindowOf(mainForm_);
+  const DWORD thread = GetCurrentThreadId();
+  const auto start = std::chrono::steady_clock::now();
+  std::thread worker([&] {
+    try {
+      work(progress);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    finished = true;
+    PostThreadMessageW(thread, WM_NULL, 0, 0);  // wakes the loop below
+  });
+  // A tick for the bar, and the loop's wake-up should the message above
+  // be lost to another loop (a window being moved).
+  const UINT_PTR tick = SetTimer(nullptr, 0, 40, nullptr);
+  // The main window stays open while the work goes on.
+  Win32FormWindow* main = WindowOf(mainForm_);
+  if (main) main->SetBusy(true);
+  std::unique_ptr<Win32ProgressWindow> window;
+  MSG msg{};
+  bool quit = false;
+  while (!finished) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {  // the application is ending: stop the work and wait for it
+      quit = got == 0;
+      progress.AskToStop();
+      break;
+    }
+    // Painting and the rest go on; keys and the mouse reach only the
+    // progress window, and before it shows, no window.
+    if (IsUserInput(msg.message)) {
+      if (!window || !msg.hwnd || GetAncestor(msg.hwnd, GA_ROOT) != window->Handle()) continue;
+      if (window->PreTranslate(msg)) continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    if (finished) break;
+    if (!window) {
+      if (std::chrono::steady_clock::now() - start >= kProgressDelay)
+        window = std::make_unique<Win32ProgressWindow>(instance_, over ? over->Handle() : nullptr,
+                                                       over ? over->ButtonFont() : nullptr, texts, progress);
+    } else if (msg.message == WM_TIMER && !msg.hwnd) {
+      window->Refresh();
+    }
+  }
+  worker.join();
+  KillTimer(nullptr, tick);
+  window.reset();
+  if (main) main->SetBusy(false);
+  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  if (failure) std::rethrow_exception(failure);
 }
 
 std::string Win32Platform::ClipboardText() {

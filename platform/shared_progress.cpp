@@ -1,0 +1,22 @@
+#include "platform/shared_progress.h"
+
+void SharedProgress::Stage(const std::string& text, std::uint64_t totalBytes) {
+  std::lock_guard lock(mutex_);
+  text_ = text;
+  textChanged_ = true;
+  done_ = 0;
+  total_ = totalBytes;
+}
+
+bool SharedProgress::Advance(std::uint64_t bytesDone) {
+  done_ = bytesDone;
+  return !stop_;
+}
+
+bool SharedProgress::TakeText(std::string& text) {
+  std::lock_guard lock(mutex_);
+  if (!textChanged_) return false;
+  text = text_;
+  textChanged_ = false;
+  return true;
+}

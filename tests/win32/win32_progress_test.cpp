@@ -1,0 +1,27 @@
+// A batch run on Windows: the work goes on a thread of its own while the
+// caller's thread keeps the message loop; its progress passes through, and
+// what it throws reaches the caller once it has ended. (The window itself
+// is driven under Xvfb by test_wine_progress.sh.)
+#include "platform/win32/win32_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+TEST(Win32Progress, WorkRunsOnAThreadOfItsOwnAndWhatItThrowsReachesTheCaller) {
+  Win32Platform platform(GetModuleHandleW(nullptr));
+  DWORD workThread = GetCurrentThreadId();
+  bool going = false;
+  platform.RunWithProgress(nullptr, {"Count TIC", "Cancel"}, [&](WorkProgress& progress) {
+    workThread = GetCurrentThreadId();
+    progress.Stage("Reading the file\nindata.txt", 10);
+    going = progress.Advance(10);
+  });
+  EXPECT_NE(workThread, GetCurrentThreadId());
+  EXPECT_TRUE(going);
+  EXPECT_THROW(platform.RunWithProgress(nullptr, {"Count TIC", "Cancel"},
+                                        [](WorkProgress&) { throw std::runtime_error("disk full"); }),
+               std::runtime_error);
+  // No window is left behind, and the loop ran without one.
+  EXPECT_EQ(FindWindowW(L"BrindlemarkProgress", nullptr), nullptr);
+}

@@ -1,0 +1,51 @@
+# Steps of the tests that drive brindlemark.exe's window under Wine. Source
+# after ../e2e/lib.sh and wine_lib.sh.
+
+# Wine, not Qt: under the test's own X server, with the stand-ins on PATH
+# and iexplore.exe recording into the same file as the others.
+start_app() {
+  (cd "$APP_DIR" && exec env PATH="$WORK/bin:$PATH" BRINDLEMARK_LAUNCHES="$(winpath "$LAUNCHES")" \
+     wine "$BIN" </dev/null > "$WORK/app.log" 2>&1) &
+  APP_PID=$!
+}
+
+# As lib.sh's, with 30 s to wait: a Wine program's first window can take
+# long on a busy machine (Wine starts its desktop process first).
+wait_window() {
+  local id=""
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window titled '$1'"
+}
+
+# With SCREENSHOTS=DIR, a picture of the window $1 (or "root") as DIR/$2.png.
+screenshot() {
+  [ -n "${SCREENSHOTS:-}" ] || return 0
+  mkdir -p "$SCREENSHOTS"
+  xdotool mousemove 0 0   # no tooltip over the picture
+  sleep 0.5
+  import -window "$1" "$SCREENSHOTS/$2.png" 2>/dev/null || true
+}
+
+# Opens a menu of the bar with F10 and walks it with keys ($2...).
+menu_keys() {
+  local id=$1; shift
+  keys "$id" F10
+  sleep 0.3
+  xdotool key --delay 150 "$@"
+}
+
+# Starts Wine's server under this test's X server: Wine's desktop process,
+# started with the first window, keeps the display it was started with, and
+# a server warmed up without one would show no window here.
+start_wine_display() {
+  start_x
+  wine_stop
+  wine_start
+  # Only ASCII is typed here: a US layout alone, so that xdotool never takes
+  # ':' from the Russian group (Shift+6 there, '^' in the US group).
+  setxkbmap -layout us 2>/dev/null || true
+}
