@@ -185,15 +185,21 @@ struct Pairs {
   }
 };
 
+// Each task starts with the files of the one before it written out, so that
+// the system's writing of one round's files does not fall on the next task.
 Pairs Alternate(int rounds, const std::function<Cost()>& a, const std::function<Cost()>& b) {
   Pairs p;
+  const auto settled = [](const std::function<Cost()>& task) {
+    ::sync();
+    return task();
+  };
   for (int r = 0; r < rounds; ++r) {
     if (r % 2 == 0) {
-      p.a.push_back(a());
-      p.b.push_back(b());
+      p.a.push_back(settled(a));
+      p.b.push_back(settled(b));
     } else {
-      p.b.push_back(b());
-      p.a.push_back(a());
+      p.b.push_back(settled(b));
+      p.a.push_back(settled(a));
     }
   }
   return p;
