@@ -20,3 +20,25 @@ bool SharedProgress::TakeText(std::string& text) {
   textChanged_ = false;
   return true;
 }
+
+WorkThread::WorkThread(const std::function<void(WorkProgress&)>& work, WorkProgress& progress,
+                       std::function<void()> ended)
+    : thread_([this, &work, &progress, ended = std::move(ended)] {
+        try {
+          work(progress);
+        } catch (...) {
+          failure_ = std::current_exception();
+        }
+        finished_ = true;
+        if (ended) ended();
+      }) {}
+
+WorkThread::~WorkThread() { Join(); }
+
+void WorkThread::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void WorkThread::RethrowFailure() const {
+  if (failure_) std::rethrow_exception(failure_);
+}

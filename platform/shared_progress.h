@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -27,4 +30,27 @@ class SharedProgress : public WorkProgress {
   bool textChanged_ = false;
   std::atomic<std::uint64_t> total_{0}, done_{0};
   std::atomic<bool> stop_{false};
+};
+
+// A piece of work on a thread of its own, for a window's thread that keeps
+// its windows going meanwhile. What the work throws is kept for Join().
+class WorkThread {
+ public:
+  // `ended` is called on the work's thread once the work has ended, to wake
+  // the window's thread.
+  WorkThread(const std::function<void(WorkProgress&)>& work, WorkProgress& progress, std::function<void()> ended);
+  WorkThread(const WorkThread&) = delete;
+  WorkThread& operator=(const WorkThread&) = delete;
+  ~WorkThread();
+
+  bool Finished() const { return finished_; }
+  // Waits for the work to end.
+  void Join();
+  // Throws what the work threw, if it threw; after Join().
+  void RethrowFailure() const;
+
+ private:
+  std::atomic<bool> finished_{false};
+  std::exception_ptr failure_;
+  std::thread thread_;
 };

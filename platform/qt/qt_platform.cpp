@@ -12,8 +12,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
-#include <exception>
-#include <thread>
+#include <optional>
 
 #include "platform/native_file.h"
 #include "platform/posix/spawn.h"
@@ -161,8 +160,8 @@ std::optional<LaunchFailure> QtPlatform::StartProgram(const Form*, const std::st
 void QtPlatform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
                                  const std::function<void(WorkProgress&)>& work) {
   SharedProgress progress;
-  std::atomic<bool> finished{false};
-  std::exception_ptr failure;
+  std::optional<WorkThread> worker;
+  const auto finished = [&worker] { return worker && worker->Finished(); };
   FormWindow* ownerWindow = WindowOf(owner);
   if (!ownerWindow) ownerWindow = WindowOf(mainForm_);
   QWidget* over = ownerWindow ? ownerWindow->Window() : nullptr;
@@ -173,7 +172,7 @@ void QtPlatform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
   clock.start();
   bool shown = false;
   const auto check = [&] {
-    if (finished || (!shown && clock.elapsed() >= progressDelay_.count())) loop.quit();
+    if (finished() || (!shown && clock.elapsed() >= progressDelay_.count())) loop.quit();
     else if (shown) window.Refresh();
   };
   QTimer tick;
@@ -184,17 +183,9 @@ void QtPlatform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
   // The window the work writes for stays open until the work has ended.
   QWidget* const previousBusy = busyWindow_;
   busyWindow_ = over;
-  std::thread worker([&] {
-    try {
-      work(progress);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    finished = true;
-    QMetaObject::invokeMethod(&waker, check, Qt::QueuedConnection);
-  });
+  worker.emplace(work, progress, [&] { QMetaObject::invokeMethod(&waker, check, Qt::QueuedConnection); });
   tick.start();
-  while (!finished) {
+  while (!finished()) {
     // At first the windows are painted but take no input (it waits its
     // turn); once the work has taken long, the progress window shows and
     // holds the input itself.
@@ -203,17 +194,17 @@ void QtPlatform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
       progress.AskToStop();
       break;
     }
-    if (!finished && !shown) {
+    if (!finished() && !shown) {
       window.Refresh();
       window.show();
       shown = true;
     }
   }
-  worker.join();
+  worker->Join();
   tick.stop();
   window.hide();
   busyWindow_ = previousBusy;
-  if (failure) std::rethrow_exception(failure);
+  worker->RethrowFailure();
 }
 
 std::string QtPlatform::ClipboardText() { return QGuiApplication::clipboard()->text().toUtf8().toStdString(); }

@@ -3,10 +3,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
-#include <atomic>
 #include <chrono>
-#include <exception>
-#include <thread>
 
 #include "platform/shared_progress.h"
 #include "platform/win32/progress_window.h"
@@ -121,21 +118,12 @@ std::optional<LaunchFailure> Win32Platform::StartProgram(const Form* owner, cons
 void Win32Platform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
                                     const std::function<void(WorkProgress&)>& work) {
   SharedProgress progress;
-  std::atomic<bool> finished{false};
-  std::exception_ptr failure;
   Win32FormWindow* over = WindowOf(owner);
   if (!over || !over->Handle()) over = WindowOf(mainForm_);
   const DWORD thread = GetCurrentThreadId();
   const auto start = std::chrono::steady_clock::now();
-  std::thread worker([&] {
-    try {
-      work(progress);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    finished = true;
-    PostThreadMessageW(thread, WM_NULL, 0, 0);  // wakes the loop below
-  });
+  // The work's end wakes the loop below.
+  WorkThread worker(work, progress, [thread] { PostThreadMessageW(thread, WM_NULL, 0, 0); });
   // A tick for the bar, and the loop's wake-up should the message above
   // be lost to another loop (a window being moved).
   const UINT_PTR tick = SetTimer(nullptr, 0, 40, nullptr);
@@ -145,7 +133,7 @@ void Win32Platform::RunWithProgress(const Form* owner, const ProgressTexts& text
   std::unique_ptr<Win32ProgressWindow> window;
   MSG msg{};
   bool quit = false;
-  while (!finished) {
+  while (!worker.Finished()) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got <= 0) {  // the application is ending: stop the work and wait for it
       quit = got == 0;
@@ -160,7 +148,7 @@ void Win32Platform::RunWithProgress(const Form* owner, const ProgressTexts& text
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    if (finished) break;
+    if (worker.Finished()) break;
     if (!window) {
       if (std::chrono::steady_clock::now() - start >= kProgressDelay)
         window = std::make_unique<Win32ProgressWindow>(instance_, over ? over->Handle() : nullptr,
@@ -169,12 +157,12 @@ void Win32Platform::RunWithProgress(const Form* owner, const ProgressTexts& text
       window->Refresh();
     }
   }
-  worker.join();
+  worker.Join();
   KillTimer(nullptr, tick);
   window.reset();
   if (main) main->SetBusy(false);
   if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
-  if (failure) std::rethrow_exception(failure);
+  worker.RethrowFailure();
 }
 
 std::string Win32Platform::ClipboardText() {

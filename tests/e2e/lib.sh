@@ -58,9 +58,10 @@ start_app() {
 }
 
 # Waits for a visible window whose title is exactly $1; prints its id.
+# WINDOW_WAIT_TENTHS: how long to wait, in tenths of a second.
 wait_window() {
   local id=""
-  for _ in $(seq 100); do
+  for _ in $(seq "${WINDOW_WAIT_TENTHS:-100}"); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1

@@ -9,17 +9,9 @@ start_app() {
   APP_PID=$!
 }
 
-# As lib.sh's, with 30 s to wait: a Wine program's first window can take
-# long on a busy machine (Wine starts its desktop process first).
-wait_window() {
-  local id=""
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no window titled '$1'"
-}
+# 30 s to wait for a window: a Wine program's first window can take long on
+# a busy machine (Wine starts its desktop process first).
+WINDOW_WAIT_TENTHS=300
 
 # With SCREENSHOTS=DIR, a picture of the window $1 (or "root") as DIR/$2.png.
 screenshot() {
