@@ -44,6 +44,7 @@
 #include "report/duplicate_removal.h"
 #include "report/extraction.h"
 #include "report/name_set.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
 
@@ -238,19 +239,9 @@ void CopyLines(const std::string& from, const std::string& to, std::uint64_t lin
 
 // --- memory, each in a fresh process ----------------------------------------
 
-// The high-water mark of this process's memory (VmHWM), in KiB. The rusage of
-// a forked child would also count the parent's memory at the fork, which exec
-// does not forget.
-long PeakKiB() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return -1;
-  char line[256];
-  long kib = -1;
-  while (std::fgets(line, sizeof line, status))
-    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
-  std::fclose(status);
-  return kib;
-}
+// Each child reads its own peak (PeakKiB, VmHWM): the rusage of a forked
+// child would also count the parent's memory at the fork, which exec does
+// not forget.
 
 // The child's work: "run DIR SOURCE" (an extraction run and its removal
 // decision, names kept: the window's run, and brindlemark-batch's with -q),

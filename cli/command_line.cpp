@@ -90,16 +90,6 @@ struct Options {
   bool wait = false;
 };
 
-// A path that does not start from the settings folder: "/..." on Linux;
-// "C:\...", "C:/...", "\\server\..." or "\..." (the current drive) on Windows.
-bool IsAbsolutePath(const std::string& path) {
-#ifdef _WIN32
-  return path.starts_with('\\') || path.starts_with('/') || (path.size() >= 2 && path[1] == ':');
-#else
-  return path.starts_with('/');
-#endif
-}
-
 int Usage(std::ostream& err, const std::string& message) {
   err << kProgram << ": " << message << "\nTry 'brindlemark-batch --help' for more information.\n";
   return kExitUsage;

@@ -221,13 +221,16 @@ std::string JoinPath(std::string folder, std::string_view name) {
   return folder;
 }
 
-std::string AbsolutePath(const std::string& path) {
+bool IsAbsolutePath(const std::string& path) {
 #ifdef _WIN32
-  const bool absolute = (path.size() >= 2 && path[1] == ':') || path.rfind("\\\\", 0) == 0;
+  return path.starts_with('\\') || path.starts_with('/') || (path.size() >= 2 && path[1] == ':');
 #else
-  const bool absolute = !path.empty() && path[0] == '/';
+  return path.starts_with('/');
 #endif
-  if (absolute) return path;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (IsAbsolutePath(path)) return path;
   const std::string folder = native::CurrentFolder();
   return folder.empty() ? path : JoinPath(folder, path);
 }

@@ -155,6 +155,9 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
 // opened, else what the system knows of it (into `facts` when given).
 std::optional<FileError> ProbeFile(const std::string& path, native::Facts* facts = nullptr);
 
+// A path that does not start from the working folder: "/..." on Linux;
+// "C:\...", "C:/...", "\\server\..." or "\..." (the current drive) on Windows.
+bool IsAbsolutePath(const std::string& path);
 // The path itself when it is absolute, else the path within the working
 // folder: what a program started in another folder needs.
 std::string AbsolutePath(const std::string& path);

@@ -81,9 +81,9 @@ int CreateReplacement(const std::string& path, std::string& temp);
 // Puts the file `from` in the place of `to` in one step: whatever `to` named
 // (a file, a symbolic link) is replaced, never written through.
 //   POSIX: rename(2).
-//   Windows (platform/win32/native_file.cpp, with the Windows build):
+//   Windows (platform/win32/native_file_win32.cpp):
 //     MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING), both paths widened
-//     from UTF-8; a link at `to` is replaced as a file.
+//     from the ANSI code page; a link at `to` is replaced as a file.
 int ReplaceFile(const std::string& from, const std::string& to);
 int RemoveFile(const std::string& path);
 

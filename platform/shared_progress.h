@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -11,6 +12,9 @@
 #include <thread>
 
 #include "platform/platform.h"
+
+// How long a piece of work goes on before its progress window shows.
+inline constexpr std::chrono::milliseconds kProgressDelay{500};
 
 class SharedProgress : public WorkProgress {
  public:

@@ -25,7 +25,7 @@ inline constexpr std::size_t kNameReadLimit = 99;
 // back in reads of kNameReadLimit characters (which is why the lookup keeps
 // the pieces that reading "ou.txt" would give rather than the names as
 // appended), but in linear expected time; memory grows with the number of
-// distinct names: their bytes and about 10 bytes more each (NameSet).
+// distinct names: their bytes and about 14 bytes more each (NameSet).
 //
 // An empty name list gives a report with no rows and an empty "ou.txt".
 // Opens the name list (read), the distinct report and the distinct-name list

@@ -35,14 +35,6 @@ CliResult RunCli(std::vector<std::string> args, bool terminal = false) {
   return {code, out.str(), err.str()};
 }
 
-// Every file of a folder, with its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    files[entry.path().filename().string()] = ReadFile(entry.path().string());
-  return files;
-}
-
 // A settings folder naming a data directory beside it, as the window's
 // first start leaves them.
 class Cli : public ::testing::Test {
@@ -85,7 +77,7 @@ class Cli : public ::testing::Test {
       shown = fs::weakly_canonical(fs::path(settings) / shown).string();
     }
     ResetProgramState();
-    return Snapshot(data);
+    return FilesOf(data);
   }
 
   TempDir dir;
@@ -143,7 +135,7 @@ TEST_F(Cli, WritesWhatTheWindowWrites) {
         const CliResult cli = RunCli(args);
         EXPECT_EQ(cli.code, kExitDone);
         EXPECT_EQ(cli.err, "");
-        EXPECT_EQ(Snapshot(data), window);
+        EXPECT_EQ(FilesOf(data), window);
         ASSERT_FALSE(cli.out.empty());
         EXPECT_EQ(fs::weakly_canonical(cli.out.substr(0, cli.out.size() - 1)).string(), windowShown);
       }
@@ -226,16 +218,16 @@ TEST_F(Cli, SecureAddressesOnAModernPage) {
   const auto window = RunWindow("Button7", page, shown);
   ClearOutputs();
   ASSERT_EQ(RunCli({"--settings", settings, "-q", "--secure", "count", page}).code, kExitDone);
-  EXPECT_EQ(Snapshot(data), window);
+  EXPECT_EQ(FilesOf(data), window);
   EXPECT_EQ(window.at("outdata.txt"), all);
 
   // A host through "https://" gives the row and the line it gives through "http://".
   WriteFile(dir / "https.htm", "<a href=\"https://a.ru/x\">a</a> HTTPS://B.RU\n");
   WriteFile(dir / "http.htm", "<a href=\"http://a.ru/x\">a</a> HTTP://B.RU\n");
   ASSERT_EQ(RunCli({"--settings", settings, "-q", "--no-secure", "count", dir / "http.htm"}).code, kExitDone);
-  const auto http = Snapshot(data);
+  const auto http = FilesOf(data);
   ASSERT_EQ(RunCli({"--settings", settings, "-q", "count", dir / "https.htm"}).code, kExitDone);
-  const auto https = Snapshot(data);
+  const auto https = FilesOf(data);
   EXPECT_EQ(https.at("outdata.txt"), "a.ru\nB.RU\n");
   EXPECT_EQ(https.at("outdata.txt"), http.at("outdata.txt"));
   EXPECT_EQ(https.at("out.html"), http.at("out.html"));
@@ -269,8 +261,8 @@ TEST_F(Cli, ProgressLineOnlyOnATerminal) {
 TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
   fs::create_directory(dir / "empty");
   ASSERT_EQ(RunCli({"--settings", settings, "-r", "count"}).code, kExitDone);  // outputs to keep
-  const auto dataBefore = Snapshot(data);
-  const auto settingsBefore = Snapshot(settings);
+  const auto dataBefore = FilesOf(data);
+  const auto settingsBefore = FilesOf(settings);
   const std::string usage = "\nTry 'brindlemark-batch --help' for more information.\n";
   const struct {
     std::vector<std::string> args;
@@ -306,8 +298,8 @@ TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
     EXPECT_EQ(r.code, c.code) << c.err;
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "") << c.err;
-    EXPECT_EQ(Snapshot(data), dataBefore) << c.err;
-    EXPECT_EQ(Snapshot(settings), settingsBefore) << c.err;
+    EXPECT_EQ(FilesOf(data), dataBefore) << c.err;
+    EXPECT_EQ(FilesOf(settings), settingsBefore) << c.err;
     EXPECT_TRUE(fs::is_empty(dir / "empty")) << c.err;
   }
 }

@@ -36,14 +36,6 @@ namespace fs = std::filesystem;
 
 const char* const kOutputs[] = {"outdata.txt", "o.txt", "out.html", "oud.html", "ou.txt"};
 
-// Every file of a folder with its bytes.
-std::map<std::string, std::string> FilesOf(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    files[entry.path().filename().string()] = ReadFile(entry.path().string());
-  return files;
-}
-
 std::size_t DistinctLines(const std::string& text) {
   std::set<std::string_view> lines;
   for (std::size_t at = 0, end; at < text.size(); at = end + 1) {

@@ -113,10 +113,12 @@ int FormWindow::ShowModal() {
 
 void FormWindow::Close() { window_->close(); }
 
-void FormWindow::ShowException(const std::string& message) {
+void ShowExceptionBox(const std::string& message) {
   QMessageBox box(QMessageBox::Critical, Q(ApplicationTitle()), Q(message), QMessageBox::Ok);
   box.exec();
 }
+
+void FormWindow::ShowException(const std::string& message) { ShowExceptionBox(message); }
 
 void FormWindow::BuildControls() {
   std::vector<std::pair<int, QWidget*>> tabStops;

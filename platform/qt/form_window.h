@@ -12,6 +12,8 @@
 
 // A UTF-8 text of the program as Qt's string.
 QString Q(const std::string& s);
+// The application's exception box: error icon, captioned with its title.
+void ShowExceptionBox(const std::string& message);
 
 class QAction;
 class QDialog;

@@ -114,10 +114,7 @@ void QtPlatform::MessageBox(const std::string& text, const std::string& caption)
   ShowOwnerless(box);
 }
 
-void QtPlatform::ShowException(const std::string& message) {
-  QMessageBox box(QMessageBox::Critical, Q(ApplicationTitle()), Q(message), QMessageBox::Ok);
-  box.exec();
-}
+void QtPlatform::ShowException(const std::string& message) { ShowExceptionBox(message); }
 
 bool QtPlatform::Execute(OpenDialog& dialog) {
   QFileDialog fd(nullptr);

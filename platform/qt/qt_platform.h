@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/qt/form_window.h"
+#include "platform/shared_progress.h"
 
 class QtPlatform : public QObject, public Platform {
  public:
@@ -40,6 +41,6 @@ class QtPlatform : public QObject, public Platform {
 
   std::map<const Form*, std::unique_ptr<FormWindow>> windows_;
   Form* mainForm_ = nullptr;
-  std::chrono::milliseconds progressDelay_{500};
+  std::chrono::milliseconds progressDelay_ = kProgressDelay;
   QWidget* busyWindow_ = nullptr;  // the window that may not close while work runs
 };

@@ -16,6 +16,10 @@
 
 #include "platform/form.h"
 
+// The application's exception box: error icon, captioned with its title,
+// owned by no window.
+void ShowExceptionBox(const std::string& message);
+
 class Win32FormWindow : public FormView {
  public:
   // `owner` is the window that a dialog form stays above; null for the main window.

@@ -364,10 +364,12 @@ void Win32FormWindow::Close() {
   }
 }
 
-void Win32FormWindow::ShowException(const std::string& message) {
+void ShowExceptionBox(const std::string& message) {
   MessageBoxW(nullptr, WideFromTarget(message).c_str(), WideFromUtf8(ApplicationTitle()).c_str(),
               MB_ICONERROR | MB_OK);
 }
+
+void Win32FormWindow::ShowException(const std::string& message) { ShowExceptionBox(message); }
 
 void Win32FormWindow::EndModal(int result) {
   modalResult_ = result;

@@ -11,9 +11,6 @@
 
 namespace {
 
-// How long a piece of work goes on before its progress window shows.
-constexpr std::chrono::milliseconds kProgressDelay{500};
-
 // Keys and the mouse, over the client area or the frame.
 bool IsUserInput(UINT message) {
   return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
@@ -34,10 +31,7 @@ void Win32Platform::MessageBox(const std::string& text, const std::string& capti
   ::MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), MB_ICONWARNING | MB_OK);
 }
 
-void Win32Platform::ShowException(const std::string& message) {
-  ::MessageBoxW(nullptr, WideFromTarget(message).c_str(), WideFromUtf8(ApplicationTitle()).c_str(),
-              MB_ICONERROR | MB_OK);
-}
+void Win32Platform::ShowException(const std::string& message) { ShowExceptionBox(message); }
 
 bool Win32Platform::Execute(OpenDialog& dialog) {
   // "text\0pattern\0" for each entry, and one more "\0" at the end.

@@ -14,6 +14,7 @@
 #include "report/report_writer.h"
 #include "support/child_process.h"
 #include "support/folder_snapshot.h"
+#include "support/peak_memory.h"
 
 extern const std::string kHeader;
 const std::string kHeader =
@@ -47,19 +48,8 @@ namespace {
 
 // --- memory ---------------------------------------------------------------
 
-// The peak of resident memory (VmHWM) in KiB; ResetPeak brings it down to
-// the present use where the system allows it.
-long PeakKiB() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long kib = -1;
-  while (std::fgets(line, sizeof line, f))
-    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
-  std::fclose(f);
-  return kib;
-}
-
+// Brings the peak of resident memory (PeakKiB) down to the present use,
+// where the system allows it.
 void ResetPeak() {
   const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
   if (fd < 0) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -34,4 +35,6 @@ class WorkingDirectory {
 void WriteFile(const std::string& path, std::string_view bytes);
 // The file's bytes; "<missing>" when it cannot be read.
 std::string ReadFile(const std::string& path);
+// Every file of a folder, by name, with its bytes.
+std::map<std::string, std::string> FilesOf(const std::string& folder);
 bool Exists(const std::string& path);
