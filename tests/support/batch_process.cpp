@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/child_process.h"
+
 std::string BatchProgramPath() {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe");
   return (exe.parent_path().parent_path() / "brindlemark-batch").string();
@@ -86,11 +88,9 @@ void BatchProcess::WaitUntilItCatches(int signal) const {
 
 int BatchProcess::Wait() {
   if (code_ >= 0) return code_;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(errors_, buf, sizeof buf)) > 0) err_.append(buf, static_cast<std::size_t>(n));
   int status = 0;
-  ::waitpid(pid_, &status, 0);
+  err_ = ReadFromChild(errors_, pid_, status);
+  errors_ = -1;
   code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return code_;
 }
