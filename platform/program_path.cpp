@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/win32/text_win32.h"
+#include "platform/windows/wide_text.h"
 
 std::string RunningProgramPath() {
   std::vector<wchar_t> buffer(MAX_PATH);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/win32/text_win32.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/text_win32.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // ShellExecuteExW, the clipboard, and a native window for every form (the
 // existence test, FindFirstFileW, is native::Exists). Texts for the screen
 // go through the wide-character functions; paths are ANSI bytes (see
-// text_win32.h).
+// platform/windows/wide_text.h).
 #pragma once
 
 // Before windows.h, which would rename the member MessageBox to MessageBoxW.

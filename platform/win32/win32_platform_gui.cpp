@@ -7,7 +7,7 @@
 
 #include "platform/shared_progress.h"
 #include "platform/win32/progress_window.h"
-#include "platform/win32/text_win32.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
 
