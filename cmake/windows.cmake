@@ -11,7 +11,7 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WIN
 file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS
   ${SRC}/about/*.cpp ${SRC}/settings/*.cpp ${SRC}/lookup/*.cpp ${SRC}/report/*.cpp ${SRC}/platform/*.cpp)
 add_library(brindlemark_engine STATIC ${ENGINE_SOURCES}
-  ${SRC}/platform/win32/native_file_win32.cpp
+  ${SRC}/platform/windows/native_file.cpp
   ${SRC}/platform/windows/wide_text.cpp)
 target_include_directories(brindlemark_engine PUBLIC ${SRC})
 # The header-only hash tables of Debian's robin-map-dev: their folder alone,

@@ -1,6 +1,6 @@
 // The operating system's side of files: the few calls that the portable file
 // layer (platform/file_io.h) and the settings need, one implementation per
-// system (platform/posix/, platform/win32/). Paths are bytes as the settings
+// system (platform/posix/, platform/windows/). Paths are bytes as the settings
 // files hold them. Every call that can fail returns 0 or the system's error
 // code, which ErrorText turns into the system's words.
 #pragma once
@@ -81,7 +81,7 @@ int CreateReplacement(const std::string& path, std::string& temp);
 // Puts the file `from` in the place of `to` in one step: whatever `to` named
 // (a file, a symbolic link) is replaced, never written through.
 //   POSIX: rename(2).
-//   Windows (platform/win32/native_file_win32.cpp):
+//   Windows (platform/windows/native_file.cpp):
 //     MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING), both paths widened
 //     from the ANSI code page; a link at `to` is replaced as a file.
 int ReplaceFile(const std::string& from, const std::string& to);
