@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "app/main_window.h"
-#include "platform/qt/qt_platform.h"
+#include "platform/qt/window_platform.h"
 #include "platform/qt/qt_translations.h"
 
 int main(int argc, char** argv) {

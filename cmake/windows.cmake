@@ -29,7 +29,7 @@ add_library(brindlemark_core STATIC ${APP_SOURCES})
 target_link_libraries(brindlemark_core PUBLIC brindlemark_engine)
 
 # The window's side of the platform: native controls from the descriptions.
-file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS ${SRC}/platform/win32/*_gui.cpp)
+file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS ${SRC}/platform/win32/*.cpp)
 add_library(brindlemark_win32 STATIC ${WIN32_SOURCES})
 target_link_libraries(brindlemark_win32 PUBLIC brindlemark_core comctl32 comdlg32 shell32 gdi32 user32)
 

@@ -16,7 +16,7 @@
 
 #include "app/main_window.h"
 #include "platform/qt/form_window.h"
-#include "platform/qt/qt_platform.h"
+#include "platform/qt/window_platform.h"
 #include "platform/qt/qt_translations.h"
 #include "qt/qt_app.h"
 #include "settings/settings.h"

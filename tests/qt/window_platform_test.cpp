@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/qt/qt_platform.h"
+#include "platform/qt/window_platform.h"
 #include "qt/qt_app.h"
 
 namespace {

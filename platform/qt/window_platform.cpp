@@ -1,4 +1,4 @@
-#include "platform/qt/qt_platform.h"
+#include "platform/qt/window_platform.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/window_platform.h"
 
 #include <commdlg.h>
 #include <shellapi.h>
