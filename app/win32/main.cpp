@@ -5,7 +5,7 @@
 #include "platform/win32/window_platform.h"  // after the headers that name MessageBox
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  Win32Platform platform(instance);
+  WindowPlatform platform(instance);
   try {
     SetApplicationTitle("Brindlemark v1.0");
     StartUp();

@@ -51,9 +51,8 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
 
 }  // namespace
 
-Win32FormWindow::Win32FormWindow(Form& form, HINSTANCE instance, HWND owner)
-    : form_(form), instance_(instance), owner_(owner) {
-  RegisterWindowClass(instance, &Win32FormWindow::Proc);
+FormWindow::FormWindow(Form& form, HINSTANCE instance, HWND owner) : form_(form), instance_(instance), owner_(owner) {
+  RegisterWindowClass(instance, &FormWindow::Proc);
   const FormDesc& desc = form.Desc();
   DWORD style, exStyle = WS_EX_CONTROLPARENT;
   int width, height;
@@ -80,7 +79,7 @@ Win32FormWindow::Win32FormWindow(Form& form, HINSTANCE instance, HWND owner)
   RebuildMenu();
 }
 
-Win32FormWindow::~Win32FormWindow() {
+FormWindow::~FormWindow() {
   form_.SetView(nullptr);
   if (hwnd_) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -90,7 +89,7 @@ Win32FormWindow::~Win32FormWindow() {
   for (auto& [key, font] : fonts_) DeleteObject(font);
 }
 
-HFONT Win32FormWindow::Font(const FontDesc& desc) {
+HFONT FormWindow::Font(const FontDesc& desc) {
   const FontDesc& formFont = form_.Desc().font;
   const FontDesc& base = desc.face.empty() ? formFont : desc;
   const int height = base.height > 0 ? base.height : formFont.height;
@@ -105,7 +104,7 @@ HFONT Win32FormWindow::Font(const FontDesc& desc) {
   return font;
 }
 
-RECT Win32FormWindow::Placement(const ControlDesc& desc) const {
+RECT FormWindow::Placement(const ControlDesc& desc) const {
   int left = desc.rect.left, top = desc.rect.top;
   // A control on a panel is placed in the panel's coordinates.
   for (const char* parent = desc.parent; *parent;) {
@@ -120,7 +119,7 @@ RECT Win32FormWindow::Placement(const ControlDesc& desc) const {
   return RECT{left, top, left + desc.rect.width, top + desc.rect.height};
 }
 
-void Win32FormWindow::BuildControls() {
+void FormWindow::BuildControls() {
   const auto& descs = form_.Desc().controls;
   std::vector<std::pair<int, HWND>> tabStops;
   for (std::size_t i = 0; i < descs.size(); ++i) {
@@ -178,7 +177,7 @@ void Win32FormWindow::BuildControls() {
     SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void Win32FormWindow::BuildAccelerators() {
+void FormWindow::BuildAccelerators() {
   std::vector<ACCEL> keys;
   for (const MenuDesc& m : form_.Desc().menu) {
     std::string_view key = m.shortcut;
@@ -190,7 +189,7 @@ void Win32FormWindow::BuildAccelerators() {
   if (!keys.empty()) accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
 }
 
-void Win32FormWindow::RebuildMenu() {
+void FormWindow::RebuildMenu() {
   const FormDesc& desc = form_.Desc();
   if (desc.menu.empty() || building_) return;
   HMENU bar = CreateMenu();
@@ -225,9 +224,9 @@ void Win32FormWindow::RebuildMenu() {
   DrawMenuBar(hwnd_);
 }
 
-void Win32FormWindow::ComponentChanged(Component& c) { Sync(c); }
+void FormWindow::ComponentChanged(Component& c) { Sync(c); }
 
-void Win32FormWindow::Sync(Component& c) {
+void FormWindow::Sync(Component& c) {
   if (building_) return;
   if (c.MenuItem()) {
     RebuildMenu();
@@ -274,12 +273,12 @@ void Win32FormWindow::Sync(Component& c) {
   syncing_ = false;
 }
 
-const ControlDesc* Win32FormWindow::DescOf(HWND control) const {
+const ControlDesc* FormWindow::DescOf(HWND control) const {
   auto it = descs_.find(control);
   return it == descs_.end() ? nullptr : it->second;
 }
 
-void Win32FormWindow::Paint(HDC dc) {
+void FormWindow::Paint(HDC dc) {
   for (const ControlDesc& desc : form_.Desc().controls) {
     if (desc.kind != ComponentKind::Bevel && desc.kind != ComponentKind::Panel) continue;
     if (!form_[desc.name].Visible()) continue;
@@ -295,13 +294,13 @@ void Win32FormWindow::Paint(HDC dc) {
   }
 }
 
-HFONT Win32FormWindow::ButtonFont() {
+HFONT FormWindow::ButtonFont() {
   for (const ControlDesc& desc : form_.Desc().controls)
     if (desc.kind == ComponentKind::Button) return Font(desc.font);
   return Font(form_.Desc().font);
 }
 
-void Win32FormWindow::FocusFirst() {
+void FormWindow::FocusFirst() {
   HWND first = nullptr;
   int best = 1 << 30;
   for (const ControlDesc& desc : form_.Desc().controls) {
@@ -314,7 +313,7 @@ void Win32FormWindow::FocusFirst() {
   if (first) SetFocus(first);
 }
 
-void Win32FormWindow::ShowCentred() {
+void FormWindow::ShowCentred() {
   RECT area{}, outer{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   GetWindowRect(hwnd_, &outer);
@@ -327,7 +326,7 @@ void Win32FormWindow::ShowCentred() {
   FocusFirst();
 }
 
-int Win32FormWindow::ShowModal() {
+int FormWindow::ShowModal() {
   HWND owner = owner_ && IsWindowEnabled(owner_) ? owner_ : nullptr;
   if (owner) EnableWindow(owner, FALSE);
   modal_ = true;
@@ -355,7 +354,7 @@ int Win32FormWindow::ShowModal() {
   return modalResult_;
 }
 
-void Win32FormWindow::Close() {
+void FormWindow::Close() {
   if (!hwnd_) return;
   if (IsDialog()) {
     EndModal(0);
@@ -369,20 +368,20 @@ void ShowExceptionBox(const std::string& message) {
               MB_ICONERROR | MB_OK);
 }
 
-void Win32FormWindow::ShowException(const std::string& message) { ShowExceptionBox(message); }
+void FormWindow::ShowException(const std::string& message) { ShowExceptionBox(message); }
 
-void Win32FormWindow::EndModal(int result) {
+void FormWindow::EndModal(int result) {
   modalResult_ = result;
   modalDone_ = true;
   if (!modal_) ShowWindow(hwnd_, SW_HIDE);
 }
 
-bool Win32FormWindow::PreTranslate(MSG& msg) {
+bool FormWindow::PreTranslate(MSG& msg) {
   if (accelerators_ && IsWindowEnabled(hwnd_) && TranslateAcceleratorW(hwnd_, accelerators_, &msg)) return true;
   return IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
-void Win32FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+void FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
   const auto& controls = form_.Desc().controls;
@@ -434,19 +433,19 @@ void Win32FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CALLBACK Win32FormWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<Win32FormWindow*>(create->lpCreateParams);
+    auto* self = static_cast<FormWindow*>(create->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<Win32FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
   return self->OnMessage(message, wParam, lParam);
 }
 
-LRESULT Win32FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       OnCommand(wParam, lParam);

@@ -20,13 +20,13 @@
 // owned by no window.
 void ShowExceptionBox(const std::string& message);
 
-class Win32FormWindow : public FormView {
+class FormWindow : public FormView {
  public:
   // `owner` is the window that a dialog form stays above; null for the main window.
-  Win32FormWindow(Form& form, HINSTANCE instance, HWND owner);
-  ~Win32FormWindow() override;
-  Win32FormWindow(const Win32FormWindow&) = delete;
-  Win32FormWindow& operator=(const Win32FormWindow&) = delete;
+  FormWindow(Form& form, HINSTANCE instance, HWND owner);
+  ~FormWindow() override;
+  FormWindow(const FormWindow&) = delete;
+  FormWindow& operator=(const FormWindow&) = delete;
 
   Form& Model() const { return form_; }
   HWND Handle() const { return hwnd_; }

@@ -37,10 +37,10 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
 
 }  // namespace
 
-Win32ProgressWindow::Win32ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const ProgressTexts& texts,
-                                         SharedProgress& progress)
+ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const ProgressTexts& texts,
+                               SharedProgress& progress)
     : progress_(progress), owner_(owner), font_(font) {
-  RegisterWindowClass(instance, &Win32ProgressWindow::Proc);
+  RegisterWindowClass(instance, &ProgressWindow::Proc);
   int lineHeight = 13;
   if (HDC dc = GetDC(nullptr)) {
     HGDIOBJ old = SelectObject(dc, font_);
@@ -93,7 +93,7 @@ Win32ProgressWindow::Win32ProgressWindow(HINSTANCE instance, HWND owner, HFONT f
   SetFocus(cancel_);
 }
 
-Win32ProgressWindow::~Win32ProgressWindow() {
+ProgressWindow::~ProgressWindow() {
   // The owner comes back before this window goes, so that it is activated.
   if (ownerDisabled_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
   if (!hwnd_) return;
@@ -103,7 +103,7 @@ Win32ProgressWindow::~Win32ProgressWindow() {
   DestroyWindow(hwnd_);
 }
 
-std::wstring Win32ProgressWindow::Shortened(const std::wstring& line) const {
+std::wstring ProgressWindow::Shortened(const std::wstring& line) const {
   HDC dc = GetDC(text_);
   HGDIOBJ old = SelectObject(dc, font_);
   const auto fits = [&](const std::wstring& s) {
@@ -123,7 +123,7 @@ std::wstring Win32ProgressWindow::Shortened(const std::wstring& line) const {
   return shown;
 }
 
-void Win32ProgressWindow::Refresh() {
+void ProgressWindow::Refresh() {
   std::string text;
   if (progress_.TakeText(text)) {
     // Each line within the window's width, a long file name shortened in its middle.
@@ -153,27 +153,27 @@ void Win32ProgressWindow::Refresh() {
   SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(step), 0);
 }
 
-bool Win32ProgressWindow::PreTranslate(MSG& msg) { return IsDialogMessageW(hwnd_, &msg) != FALSE; }
+bool ProgressWindow::PreTranslate(MSG& msg) { return IsDialogMessageW(hwnd_, &msg) != FALSE; }
 
-void Win32ProgressWindow::Cancel() {
+void ProgressWindow::Cancel() {
   progress_.AskToStop();
   if (GetFocus() == cancel_) SetFocus(hwnd_);
   EnableWindow(cancel_, FALSE);
 }
 
-LRESULT CALLBACK Win32ProgressWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ProgressWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<Win32ProgressWindow*>(create->lpCreateParams);
+    auto* self = static_cast<ProgressWindow*>(create->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<Win32ProgressWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
   return self->OnMessage(message, wParam, lParam);
 }
 
-LRESULT Win32ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       // The button (Space or Enter on it), and Escape through the dialog keys.

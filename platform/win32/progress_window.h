@@ -11,15 +11,14 @@
 
 #include <string>
 
-class Win32ProgressWindow {
+class ProgressWindow {
  public:
   // Shows the window centred over `owner` (may be null), in `font`.
-  Win32ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const ProgressTexts& texts,
-                      SharedProgress& progress);
+  ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const ProgressTexts& texts, SharedProgress& progress);
   // Enables the owner again, activates it and closes the window.
-  ~Win32ProgressWindow();
-  Win32ProgressWindow(const Win32ProgressWindow&) = delete;
-  Win32ProgressWindow& operator=(const Win32ProgressWindow&) = delete;
+  ~ProgressWindow();
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
 
   HWND Handle() const { return hwnd_; }
   // Shows the latest text and count.

@@ -8,8 +8,8 @@
 
 #include <stdexcept>
 
-TEST(Win32Progress, WorkRunsOnAThreadOfItsOwnAndWhatItThrowsReachesTheCaller) {
-  Win32Platform platform(GetModuleHandleW(nullptr));
+TEST(WindowPlatform, WorkRunsOnAThreadOfItsOwnAndWhatItThrowsReachesTheCaller) {
+  WindowPlatform platform(GetModuleHandleW(nullptr));
   DWORD workThread = GetCurrentThreadId();
   bool going = false;
   platform.RunWithProgress(nullptr, {"Count TIC", "Cancel"}, [&](WorkProgress& progress) {
