@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "platform/native_file.h"
-#include "platform/posix/spawn.h"
 #include "platform/qt/progress_window.h"
+#include "platform/spawn.h"
 
 namespace {
 
