@@ -12,6 +12,7 @@ file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS
   ${SRC}/about/*.cpp ${SRC}/settings/*.cpp ${SRC}/lookup/*.cpp ${SRC}/report/*.cpp ${SRC}/platform/*.cpp)
 add_library(brindlemark_engine STATIC ${ENGINE_SOURCES}
   ${SRC}/platform/windows/native_file.cpp
+  ${SRC}/platform/windows/program_path.cpp
   ${SRC}/platform/windows/wide_text.cpp)
 target_include_directories(brindlemark_engine PUBLIC ${SRC})
 # The header-only hash tables of Debian's robin-map-dev: their folder alone,
