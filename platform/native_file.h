@@ -91,9 +91,11 @@ int RemoveFile(const std::string& path);
 // An exclusive lock on a folder, between processes (and between two locks of
 // one process), held until UnlockFolder or the process ends.
 //   POSIX: flock(2) on the folder itself, so no file is added to it.
-//   Windows (with the Windows build): LockFileEx on a hidden lock file
-//     ".brindlemark.lock" in the folder, opened with FILE_SHARE_DELETE; the
-//     README names it.
+//   Windows (platform/windows/native_file.cpp): LockFileEx on a hidden,
+//     empty lock file ".brindlemark.lock" in the folder, opened with
+//     FILE_SHARE_DELETE. The file stays in the folder after the run: were it
+//     removed while another process waits on it, a third could lock a new
+//     file of that name and write the folder at the same time.
 // Returns kFolderBusy when another lock holds the folder and `wait` is
 // false; with `wait` it waits until the lock is free. A system that cannot
 // lock the folder at all (a network folder without locks) gives its code.
