@@ -9,7 +9,8 @@
 
 namespace {
 
-const wchar_t* kWindowClass = L"BrindlemarkForm";
+const WindowClass kFormClass{
+    .name = L"BrindlemarkForm", .style = CS_HREDRAW | CS_VREDRAW, .programIcon = true, .commonControls = ICC_WIN95_CLASSES};
 
 // Control identifiers: controls by their row in the description, menu items
 // by theirs, and the shortcut keys by their letter.
@@ -29,30 +30,9 @@ bool IsSubmenu(const FormDesc& desc, std::string_view name) {
   return false;
 }
 
-void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
-  static bool registered = false;
-  if (registered) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kWindowClass;
-  RegisterClassExW(&wc);
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&icc);
-  registered = true;
-}
-
 }  // namespace
 
 FormWindow::FormWindow(Form& form, HINSTANCE instance, HWND owner) : form_(form), instance_(instance), owner_(owner) {
-  RegisterWindowClass(instance, &FormWindow::Proc);
   const FormDesc& desc = form.Desc();
   DWORD style, exStyle = WS_EX_CONTROLPARENT;
   int width, height;
@@ -68,8 +48,8 @@ FormWindow::FormWindow(Form& form, HINSTANCE instance, HWND owner) : form_(form)
     width = desc.clientWidth + kClassicFrameWidth;
     height = desc.clientHeight + kClassicFrameHeight;
   }
-  hwnd_ = CreateWindowExW(exStyle, kWindowClass, WideFromUtf8(form.Caption()).c_str(), style, CW_USEDEFAULT,
-                          CW_USEDEFAULT, width, height, IsDialog() ? owner : nullptr, nullptr, instance, this);
+  Create(kFormClass, instance, exStyle, WideFromUtf8(form.Caption()), style, CW_USEDEFAULT, CW_USEDEFAULT, width,
+         height, IsDialog() ? owner : nullptr);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(desc.font)), FALSE);
   BuildControls();
   BuildAccelerators();
@@ -81,10 +61,7 @@ FormWindow::FormWindow(Form& form, HINSTANCE instance, HWND owner) : form_(form)
 
 FormWindow::~FormWindow() {
   form_.SetView(nullptr);
-  if (hwnd_) {
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd_);
-  }
+  Destroy();
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
   for (auto& [key, font] : fonts_) DeleteObject(font);
 }
@@ -327,30 +304,16 @@ void FormWindow::ShowCentred() {
 }
 
 int FormWindow::ShowModal() {
-  HWND owner = owner_ && IsWindowEnabled(owner_) ? owner_ : nullptr;
-  if (owner) EnableWindow(owner, FALSE);
+  DisableOwner(owner_);
   modal_ = true;
   modalDone_ = false;
   modalResult_ = 0;
   ShowCentred();
-  MSG msg;
-  bool quit = false;
-  while (!modalDone_) {
-    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
-      quit = true;
-      break;
-    }
-    if (!PreTranslate(msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  const std::optional<int> quit =
+      RunMessageLoop([this] { return modalDone_; }, [this](MSG& msg) { return PreTranslate(msg); });
   modal_ = false;
-  // The owner comes back before this window goes, so that it is activated.
-  if (owner) EnableWindow(owner, TRUE);
-  ShowWindow(hwnd_, SW_HIDE);
-  if (owner) SetActiveWindow(owner);
-  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  ReleaseOwner();
+  if (quit) PostQuitMessage(*quit);
   return modalResult_;
 }
 
@@ -378,7 +341,7 @@ void FormWindow::EndModal(int result) {
 
 bool FormWindow::PreTranslate(MSG& msg) {
   if (accelerators_ && IsWindowEnabled(hwnd_) && TranslateAcceleratorW(hwnd_, accelerators_, &msg)) return true;
-  return IsDialogMessageW(hwnd_, &msg) != FALSE;
+  return WindowBase::PreTranslate(msg);
 }
 
 void FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -433,18 +396,6 @@ void FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<FormWindow*>(create->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return self->OnMessage(message, wParam, lParam);
-}
-
 LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
@@ -456,14 +407,6 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Paint(dc);
       EndPaint(hwnd_, &ps);
       return 0;
-    }
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      const ControlDesc* desc = DescOf(reinterpret_cast<HWND>(lParam));
-      const std::uint32_t rgb = desc ? desc->font.colour : 0;
-      SetTextColor(dc, rgb ? RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF) : GetSysColor(COLOR_BTNTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_SETCURSOR: {
       const ControlDesc* desc = DescOf(reinterpret_cast<HWND>(wParam));
@@ -490,15 +433,18 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(hwnd_);
       }
       return 0;
-    case WM_DESTROY: {
-      HWND hwnd = hwnd_;
-      hwnd_ = nullptr;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      if (!IsDialog()) PostQuitMessage(0);
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
     default:
       break;
   }
-  return DefWindowProcW(hwnd_, message, wParam, lParam);
+  return WindowBase::OnMessage(message, wParam, lParam);
+}
+
+COLORREF FormWindow::StaticTextColour(HWND control) const {
+  const ControlDesc* desc = DescOf(control);
+  const std::uint32_t rgb = desc ? desc->font.colour : 0;
+  return rgb ? RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF) : WindowBase::StaticTextColour(control);
+}
+
+void FormWindow::OnDestroyed() {
+  if (!IsDialog()) PostQuitMessage(0);
 }

@@ -125,37 +125,29 @@ void WindowPlatform::RunWithProgress(const Form* owner, const ProgressTexts& tex
   FormWindow* main = WindowOf(mainForm_);
   if (main) main->SetBusy(true);
   std::unique_ptr<ProgressWindow> window;
-  MSG msg{};
-  bool quit = false;
-  while (!worker.Finished()) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {  // the application is ending: stop the work and wait for it
-      quit = got == 0;
-      progress.AskToStop();
-      break;
-    }
-    // Painting and the rest go on; keys and the mouse reach only the
-    // progress window, and before it shows, no window.
-    if (IsUserInput(msg.message)) {
-      if (!window || !msg.hwnd || GetAncestor(msg.hwnd, GA_ROOT) != window->Handle()) continue;
-      if (window->PreTranslate(msg)) continue;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-    if (worker.Finished()) break;
-    if (!window) {
-      if (std::chrono::steady_clock::now() - start >= kProgressDelay)
-        window = std::make_unique<ProgressWindow>(instance_, over ? over->Handle() : nullptr,
-                                                  over ? over->ButtonFont() : nullptr, texts, progress);
-    } else if (msg.message == WM_TIMER && !msg.hwnd) {
-      window->Refresh();
-    }
-  }
+  const std::optional<int> quit = RunMessageLoop(
+      [&] {
+        if (worker.Finished()) return true;
+        if (!window && std::chrono::steady_clock::now() - start >= kProgressDelay)
+          window = std::make_unique<ProgressWindow>(instance_, over ? over->Handle() : nullptr,
+                                                    over ? over->ButtonFont() : nullptr, texts, progress);
+        return false;
+      },
+      [&](MSG& msg) {
+        // Painting and the rest go on; keys and the mouse reach only the
+        // progress window, and before it shows, no window.
+        if (IsUserInput(msg.message))
+          return !window || !msg.hwnd || GetAncestor(msg.hwnd, GA_ROOT) != window->Handle() ||
+                 window->PreTranslate(msg);
+        if (window && msg.message == WM_TIMER && !msg.hwnd) window->Refresh();
+        return false;
+      });
+  if (quit) progress.AskToStop();  // the application is ending: stop the work and wait for it
   worker.Join();
   KillTimer(nullptr, tick);
   window.reset();
   if (main) main->SetBusy(false);
-  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  if (quit) PostQuitMessage(*quit);
   worker.RethrowFailure();
 }
 
@@ -183,16 +175,12 @@ int WindowPlatform::Run() {
   FormWindow* main = WindowOf(mainForm_);
   if (!main) return 0;
   main->ShowCentred();
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    // Keys go to the form whose window holds the control.
-    FormWindow* target = nullptr;
+  // Keys go to the form whose window holds the control.
+  const auto toItsForm = [this](MSG& msg) {
     const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     for (auto& [form, window] : windows_)
-      if (window->Handle() && window->Handle() == root) target = window.get();
-    if (target && target->PreTranslate(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return static_cast<int>(msg.wParam);
+      if (window->Handle() && window->Handle() == root) return window->PreTranslate(msg);
+    return false;
+  };
+  return RunMessageLoop([] { return false; }, toItsForm).value_or(0);
 }

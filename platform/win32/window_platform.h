@@ -5,15 +5,10 @@
 // platform/windows/wide_text.h).
 #pragma once
 
-// Before windows.h, which would rename the member MessageBox to MessageBoxW.
-#include "platform/platform.h"
-
-#include <windows.h>
-#undef MessageBox
-
 #include <map>
 #include <memory>
 
+#include "platform/platform.h"
 #include "platform/win32/form_window.h"
 
 class WindowPlatform : public Platform {
