@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 
 #include "about/about_boxes.h"
-#include "app/main_window_layout.h"
+#include "app/main_window_description.h"
 #include "app/warnings.h"
 #include "platform/native_file.h"
 

@@ -1,6 +1,6 @@
 // Names follow the window description: components and handlers keep the
 // names of the form they describe.
-#include "app/main_window_layout.h"
+#include "app/main_window_description.h"
 
 namespace {
 
