@@ -4,25 +4,14 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/warnings.h"
-
-namespace {
-
-bool English() { return InterfaceLanguage == kEnglish; }
-
-}  // namespace
 
 ProgressTexts BatchProgressTexts(BatchAction action) {
-  const bool count = action == BatchAction::CountTic;
-  if (English()) return {count ? "Count TIC" : "Extract WWW addresses", "Cancel"};
-  return {count ? "Определить ТИЦ" : "Извлечь WWW адреса", "Отмена"};
+  return BatchWindowTexts(InterfaceLanguage, action == BatchAction::CountTic);
 }
 
 std::string BatchStageText(BatchStage stage, const std::string& path) {
-  std::string text;
-  if (stage == BatchStage::Source) text = English() ? "Reading the file" : "Чтение файла";
-  else text = English() ? "Removing repeated names" : "Удаление повторов имен";
-  return text + "\n" + FileNameOf(path);
+  if (stage == BatchStage::Source) return SourceStageText(InterfaceLanguage, path);
+  return NameListStageText(InterfaceLanguage, path);
 }
 
 namespace {
@@ -64,7 +53,7 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, Layout layo
   });
   AddressCount = outcome.addressCount;
   if (outcome.error) {
-    WarnFileProblem(*outcome.error);
+    WarnFileProblem(InterfaceLanguage, *outcome.error);
     return std::nullopt;
   }
   // A cancelled run shows nothing.

@@ -2,6 +2,8 @@
 // names of the form they describe.
 #include "app/main_window_description.h"
 
+#include "texts/interface_text.h"  // EXAMPLE_DOMAIN
+
 namespace {
 
 using K = ComponentKind;

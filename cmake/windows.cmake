@@ -8,7 +8,7 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WIN
 
 # The engine and the settings, with the system's side of the platform layer
 # (platform/win32 in the place of platform/posix).
-file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS
+file(GLOB ENGINE_SOURCES CONFIGURE_DEPENDS ${SRC}/texts/*.cpp
   ${SRC}/about/*.cpp ${SRC}/settings/*.cpp ${SRC}/lookup/*.cpp ${SRC}/report/*.cpp ${SRC}/platform/*.cpp)
 add_library(brindlemark_engine STATIC ${ENGINE_SOURCES}
   ${SRC}/platform/win32/native_file_win32.cpp

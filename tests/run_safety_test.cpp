@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/warnings.h"
+#include "texts/interface_text.h"
 #include "platform/native_file.h"
 #include "report/batch_run.h"
 #include "settings/settings.h"
@@ -160,7 +160,8 @@ TEST_F(RunSafety, TheWindowRefusesAPipeInItsLanguage) {
     platform.Confirm(fifo);
     Form1->Click("Button7");
     ASSERT_EQ(platform.boxes.size(), 1u) << language;
-    EXPECT_EQ(platform.boxes[0].text, FileWarningText(FileAction::Read, fifo, native::kNotRegularFile));
+    EXPECT_EQ(platform.boxes[0].text,
+              FileWarningText(InterfaceLanguage, FileAction::Read, fifo, native::kNotRegularFile));
     EXPECT_NE(platform.boxes[0].text.find(*language == 'e' ? "not a regular file" : "это не обычный файл"),
               std::string::npos);
     EXPECT_TRUE(platform.launches.empty());
@@ -193,7 +194,8 @@ TEST_F(RunSafety, OneRunAtATime) {
          Form1->Click("CountTIC1");
          EXPECT_EQ(platform.boxes.size(), 1u);
          if (!platform.boxes.empty()) {
-           EXPECT_EQ(platform.boxes[0].text, FileWarningText(FileAction::Open, data, native::kFolderBusy));
+           EXPECT_EQ(platform.boxes[0].text,
+                     FileWarningText(InterfaceLanguage, FileAction::Open, data, native::kFolderBusy));
          }
          EXPECT_TRUE(platform.launches.empty());
          ResetProgramState();
