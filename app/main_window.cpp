@@ -1,7 +1,9 @@
 // Names follow the window description. The main window: construction, the
-// creation handler, the handler table, the interface language and the
-// preference commands. The lookup, batch and help commands are in
-// main_window_lookup.cpp, main_window_batch.cpp and main_window_help.cpp.
+// creation handler and start-up, the handler table, the interface language
+// and the preference commands with the settings files they write. The
+// lookup, batch and help commands are in main_window_lookup.cpp,
+// main_window_batch.cpp and main_window_help.cpp; the words they show, in
+// texts/interface_text.h.
 #include "app/main_window.h"
 
 #include "about/about_boxes.h"
