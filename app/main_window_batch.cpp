@@ -38,6 +38,21 @@ std::string ChooseSourceFile(OpenDialog& dialog) {
   }
 }
 
+// A run watched through the window's progress: each stage's text, made
+// beforehand, over the bar.
+class StagesInProgress : public RunObserver {
+ public:
+  StagesInProgress(WorkProgress& progress, const std::string (&texts)[2]) : progress_(progress), texts_(texts) {}
+  void StageBegan(BatchStage stage, std::uint64_t size) override {
+    progress_.Stage(texts_[stage == BatchStage::Source ? 0 : 1], size);
+  }
+  bool Progressed(std::uint64_t bytesRead) override { return progress_.Advance(bytesRead); }
+
+ private:
+  WorkProgress& progress_;
+  const std::string (&texts_)[2];
+};
+
 }  // namespace
 
 std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, Layout layout, const std::string& source) {
@@ -56,11 +71,8 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, Layout layo
                                     BatchStageText(BatchStage::NameList, request.files.names)};
   BatchOutcome outcome;
   CurrentPlatform().RunWithProgress(this, BatchProgressTexts(action), [&](WorkProgress& progress) {
-    request.stageStarts = [&](BatchStage stage, std::uint64_t size) {
-      progress.Stage(stageTexts[stage == BatchStage::Source ? 0 : 1], size);
-    };
-    request.progress = [&progress](std::uint64_t bytes) { return progress.Advance(bytes); };
-    outcome = RunBatch(request);
+    StagesInProgress observer(progress, stageTexts);
+    outcome = RunBatch(request, observer);
   });
   AddressCount = outcome.addressCount;
   if (outcome.error) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -243,6 +244,27 @@ class ProgressLine {
   std::uint64_t lastFigure_ = UINT64_MAX;
 };
 
+// A run watched from the command line: the progress line when it is shown,
+// and a signal (Ctrl+C) that cancels the run.
+class CommandLineObserver : public RunObserver {
+ public:
+  CommandLineObserver(ProgressLine& line, bool show, std::function<bool()> signalled)
+      : line_(line), show_(show), signalled_(std::move(signalled)) {}
+  void StageBegan(BatchStage stage, std::uint64_t size) override {
+    if (stage == BatchStage::Source) line_.SetSize(size);
+  }
+  bool Progressed(std::uint64_t bytesRead) override {
+    if (signalled_()) return false;
+    if (show_) line_.Show(bytesRead);
+    return true;
+  }
+
+ private:
+  ProgressLine& line_;
+  bool show_;
+  std::function<bool()> signalled_;
+};
+
 // The exit code of a run that a signal cancelled.
 int Interrupted(std::ostream& err, int signal) {
   err << kProgram << ": interrupted: the files of the data directory are left as they were\n";
@@ -278,12 +300,7 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   const Layout layout = o.source ? Layout::ChosenFile : Layout::DataFile;
   const std::string sourcePath = o.source ? *o.source : settings.DataPath("indata.txt");
   ProgressLine progress(err, sourcePath, errIsTerminal && !o.progress);
-  const bool showProgress = o.progress || (errIsTerminal && !o.quiet);
-  const RunProgress onProgress = [&progress, showProgress, signalled](std::uint64_t bytes) {
-    if (signalled()) return false;
-    if (showProgress) progress.Show(bytes);
-    return true;
-  };
+  CommandLineObserver observer(progress, o.progress || (errIsTerminal && !o.quiet), signalled);
   BatchRequest request;
   request.action = o.action;
   request.layout = layout;
@@ -291,18 +308,14 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   // anything else; "-" is standard input, read once.
   request.source = sourcePath;
   if (sourcePath == "-") request.openSource = native::StandardInput();
-  request.stageStarts = [&progress](BatchStage stage, std::uint64_t size) {
-    if (stage == BatchStage::Source) progress.SetSize(size);
-  };
   request.waitForOtherRun = o.wait;
   request.files = RunFiles::From([&settings](std::string_view name) { return settings.DataPath(name); });
   request.engineHost = settings.conf.engineHost;
   request.removeRepeats = settings.removeRepeats;
   request.schemes = settings.conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
-  request.progress = onProgress;
   // The distinct names are counted only for the summary: a quiet run holds no names.
   request.countDistinctNames = !o.quiet;
-  const BatchOutcome outcome = RunBatch(request);
+  const BatchOutcome outcome = RunBatch(request, observer);
   progress.Clear();
   // A cancelled run, or a read or a wait for the lock that the signal cut short.
   if ((outcome.error || outcome.cancelled) && signalled()) return Interrupted(err, *interrupted);
