@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/warnings.h"
+#include "settings/run_request.h"
 
 namespace {
 
@@ -55,15 +56,9 @@ class StagesInProgress : public RunObserver {
 
 }  // namespace
 
-std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, Layout layout, const std::string& source) {
-  BatchRequest request;
-  request.action = action;
-  request.layout = layout;
-  request.source = source;
-  request.files = RunFiles::From(DataPath);
-  request.engineHost = Conf.engineHost;
-  request.removeRepeats = RemoveRepeats;
-  request.schemes = Conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
+std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::optional<std::string>& chosen) {
+  const BatchRequest request = BuildBatchRequest({DataPath(""), Conf, RemoveRepeats}, action, chosen);
+  const std::string& source = request.source;
   // The run goes on while the window shows how far it got; its texts are
   // made here, in the interface language, since the work touches no
   // program-wide variable.
@@ -87,13 +82,13 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, Layout layo
 }
 
 std::optional<std::string> TForm1::ProcessDataFile(BatchAction action) {
-  return RunBatchSteps(action, Layout::DataFile, DataPath("indata.txt"));
+  return RunBatchSteps(action, std::nullopt);
 }
 
 std::optional<std::string> TForm1::ProcessChosenFile(BatchAction action) {
   AddressCount = 0;
   const std::string source = ChooseSourceFile(OpenDialog1);
-  auto shown = RunBatchSteps(action, Layout::ChosenFile, source);
+  auto shown = RunBatchSteps(action, source);
   OpenDialog1.fileName.clear();
   return shown;
 }

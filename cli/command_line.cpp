@@ -12,6 +12,7 @@
 
 #include "platform/native_file.h"
 #include "report/batch_run.h"
+#include "settings/run_request.h"
 #include "settings/settings.h"
 
 #ifndef BRINDLEMARK_VERSION
@@ -180,16 +181,6 @@ std::optional<std::string> DefaultSettingsFolder() {
   return std::nullopt;
 }
 
-// What a run reads and where it writes, as the settings and options say.
-struct RunSettings {
-  BrindlemarkConf conf;
-  std::string dataDir;
-  std::int32_t removeRepeats = 0;
-  std::string DataPath(std::string_view name) const {
-    return ComposeDataPath(dataDir, static_cast<std::int32_t>(dataDir.size()), name);
-  }
-};
-
 // The settings as the window's start-up reads them in `folder`, its working
 // directory: the data directory (sett.txt, a path relative to that folder),
 // the repetition preference (setr.txt) and brindlemark.conf. Options given
@@ -297,24 +288,15 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     }
     return kExitFileError;
   }
-  const Layout layout = o.source ? Layout::ChosenFile : Layout::DataFile;
-  const std::string sourcePath = o.source ? *o.source : settings.DataPath("indata.txt");
-  ProgressLine progress(err, sourcePath, errIsTerminal && !o.progress);
-  CommandLineObserver observer(progress, o.progress || (errIsTerminal && !o.quiet), signalled);
-  BatchRequest request;
-  request.action = o.action;
-  request.layout = layout;
+  BatchRequest request = BuildBatchRequest(settings, o.action, o.source);
   // The run opens the source once, a regular file only, before it touches
   // anything else; "-" is standard input, read once.
-  request.source = sourcePath;
-  if (sourcePath == "-") request.openSource = native::StandardInput();
+  if (request.source == "-") request.openSource = native::StandardInput();
   request.waitForOtherRun = o.wait;
-  request.files = RunFiles::From([&settings](std::string_view name) { return settings.DataPath(name); });
-  request.engineHost = settings.conf.engineHost;
-  request.removeRepeats = settings.removeRepeats;
-  request.schemes = settings.conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
   // The distinct names are counted only for the summary: a quiet run holds no names.
   request.countDistinctNames = !o.quiet;
+  ProgressLine progress(err, request.source, errIsTerminal && !o.progress);
+  CommandLineObserver observer(progress, o.progress || (errIsTerminal && !o.quiet), signalled);
   const BatchOutcome outcome = RunBatch(request, observer);
   progress.Clear();
   // A cancelled run, or a read or a wait for the lock that the signal cut short.
@@ -325,7 +307,7 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     const std::size_t distinct = outcome.distinctNames.value_or(0);
     out << Counted(static_cast<std::size_t>(outcome.addressCount), "address", "addresses") << " found, "
         << Counted(distinct, "distinct name", "distinct names") << ", "
-        << Counted(outcome.removed ? 5 : 3, "file", "files") << " written\n";
+        << Counted(RunFiles::Written(outcome.removed), "file", "files") << " written\n";
   }
   if (o.printPath) out << outcome.fileToShow << '\n';
   errno = 0;

@@ -24,6 +24,7 @@ bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount
 
 // What a batch is asked to do: the extraction run's files, layout, engine
 // host (also of the report without repeats) and schemes, and the rest.
+// The front ends make it from the settings (settings/run_request.h).
 struct BatchRequest : ExtractionConfig {
   BatchAction action = BatchAction::ExtractAddresses;
   std::string source;          // the file the run reads

@@ -97,8 +97,8 @@ ExtractionResult RunExtraction(const ExtractionConfig& config, LineReader& sourc
 
 void ReadNothingIfAnOutput(LineReader& source, const RunFiles& files) {
   const FileIdentity sourceId = FileIdentity::Of(source.Handle());
-  for (const std::string* output : {&files.names, &files.staging, &files.report}) {
-    const native::Facts entry = native::FactsOfEntry(*output);
+  for (std::string RunFiles::*output : RunFiles::kRunOutputs) {
+    const native::Facts entry = native::FactsOfEntry(files.*output);
     if (entry.kind == native::Kind::Regular && sourceId.SameAs(FileIdentity{entry})) {
       source.TreatAsEmpty();
       return;
