@@ -69,7 +69,8 @@ class TForm1 : public Form {
   static const std::span<const HandlerBinding> kHandlers;
 
  private:
-  std::optional<std::string> RunBatchSteps(BatchAction action, Layout layout, const std::string& source);
+  // A run on the chosen file, or on the data file without one.
+  std::optional<std::string> RunBatchSteps(BatchAction action, const std::optional<std::string>& chosen);
   void SetLanguageSet(LanguageSet shown);
   void CheckLanguageItems(bool russian);
   void ApplyPreference(std::size_t row);
