@@ -2,6 +2,7 @@
 #include "about/about_boxes.h"
 
 #include "lookup/launch.h"
+#include "texts/interface_text.h"
 
 TAboutBox* AboutBox = nullptr;
 TAboutBox1* AboutBox1 = nullptr;
@@ -62,11 +63,11 @@ const FormDesc kAboutBox1Desc{.name = "AboutBox1", .caption = "About", .clientWi
 
 }  // namespace
 
-TAboutBox::TAboutBox() : TAboutBox(kAboutBoxDesc) {}
+TAboutBox::TAboutBox() : TAboutBox(kAboutBoxDesc, kRussian) {}
 
-std::string AboutLinkText(const std::string& address) {
+std::string AboutLinkText(std::int32_t language, const std::string& address) {
   // The pages installed with the program have long file addresses.
-  if (address.rfind("file:", 0) == 0) return "Brindlemark home page";
+  if (address.rfind("file:", 0) == 0) return HomePageLinkText(language);
   if (Utf8Length(address) <= kAboutLinkLength) return address;
   const std::size_t head = (kAboutLinkLength - 1) / 2, tail = kAboutLinkLength - 1 - head;
   const std::size_t skip = Utf8Length(address) - tail;
@@ -75,12 +76,12 @@ std::string AboutLinkText(const std::string& address) {
 
 void SetAboutLink(AboutLink link) { Link() = std::move(link); }
 
-TAboutBox::TAboutBox(const FormDesc& desc) : Form(desc) {
+TAboutBox::TAboutBox(const FormDesc& desc, std::int32_t language) : Form(desc) {
   Bind("Label2Click", &TAboutBox::Label2Click);
-  (*this)["Label2"].SetCaption(AboutLinkText(Link().address));
+  (*this)["Label2"].SetCaption(AboutLinkText(language, Link().address));
 }
 
-TAboutBox1::TAboutBox1() : TAboutBox(kAboutBox1Desc) {}
+TAboutBox1::TAboutBox1() : TAboutBox(kAboutBox1Desc, kEnglish) {}
 
 void TAboutBox::Label2Click(Component&) {
   if (auto failure = OpenWithShell(this, Link().address); failure && Link().launchFailed)

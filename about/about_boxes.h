@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,12 +18,12 @@ struct AboutLink {
 };
 void SetAboutLink(AboutLink link);
 
-// The text of the link in both boxes: the address itself when it is short;
-// a long one shortened in its middle to kAboutLinkLength characters; the
-// words "Brindlemark home page" for a page on this computer (a "file:"
+// The text of the link in the box of `language`: the address itself when it
+// is short; a long one shortened in its middle to kAboutLinkLength
+// characters; HomePageLinkText for a page on this computer (a "file:"
 // address). The link opens the whole address.
 inline constexpr std::size_t kAboutLinkLength = 28;
-std::string AboutLinkText(const std::string& address);
+std::string AboutLinkText(std::int32_t language, const std::string& address);
 
 class TAboutBox : public Form {
  public:
@@ -30,7 +31,7 @@ class TAboutBox : public Form {
   void Label2Click(Component& sender);
 
  protected:
-  explicit TAboutBox(const FormDesc& desc);
+  TAboutBox(const FormDesc& desc, std::int32_t language);
 };
 
 class TAboutBox1 : public TAboutBox {

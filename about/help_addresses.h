@@ -16,12 +16,6 @@ std::string MakerSite(const BrindlemarkConf& conf);
 // source tree when the program runs from its build folder.
 std::string ShippedPage(const std::string& programPath, const std::string& name);
 
-// The page `name` shipped with the program whose file is `programPath`: in
-// the help folder of the installation it runs from (found from the
-// program's own folder, so that any installation prefix works), or in the
-// source tree when the program runs from its build folder.
-std::string ShippedPage(const std::string& programPath, const std::string& name);
-
 // "file://" and the path, with the bytes that an address cannot hold
 // percent-encoded.
 std::string FileAddress(const std::string& path);

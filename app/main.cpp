@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   InstallQtTranslations();
   WindowPlatform platform;
   try {
-    SetApplicationTitle("Brindlemark v1.0");
+    SetApplicationTitle(kApplicationTitle);
     QApplication::setApplicationName("Brindlemark");
     QApplication::setWindowIcon(QIcon(":/brindlemark.png"));
     StartUp();

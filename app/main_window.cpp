@@ -1,12 +1,14 @@
 // Names follow the window description. The main window: construction, the
-// creation handler, the handler table, the interface language and the
-// preference commands. The lookup, batch and help commands are in
-// main_window_lookup.cpp, main_window_batch.cpp and main_window_help.cpp.
+// creation handler and start-up, the handler table, the interface language
+// and the preference commands with the settings files they write. The
+// lookup, batch and help commands are in main_window_lookup.cpp,
+// main_window_batch.cpp and main_window_help.cpp; the words they show, in
+// texts/interface_text.h.
 #include "app/main_window.h"
 
 #include "about/about_boxes.h"
-#include "app/main_window_layout.h"
-#include "app/warnings.h"
+#include "about/help_addresses.h"
+#include "app/main_window_description.h"
 #include "platform/native_file.h"
 
 TForm1* Form1 = nullptr;
@@ -113,23 +115,10 @@ const Preference kPreferences[] = {
 };
 enum PreferenceRow : std::size_t { kInternetExplorer, kOtherBrowser, kKeepRepeats, kRemoveRepeats };
 
-const char* kFirstStartText =
-    "Choose, please, the data file of the program -- indata.txt --  //  "
-    "Выберите, пожалуйста, файл данных программы -- indata.txt --";
-const char* kFirstStartCaption =
-    "Adjustment of the program at the first start / Настройка программы при первом запуске";
-const char* kWrongChoiceText =
-    "Choose, please, the data file of the program -- indata.txt --  //  "
-    "Пожалуйста, выберите  -- indata.txt -- файл данных программы";
-const char* kWrongChoiceCaption = "Choice wrong !  //   Выбор неправильный !";
-
-// A data file that cannot be made where it was chosen: its folder does not
-// exist, or is not ours to write.
-std::string NoFolderText(const std::string& candidate) {
-  const std::size_t cut = candidate.find_last_of(native::kSeparators);
-  const std::string folder = cut == std::string::npos ? std::string(".") : candidate.substr(0, cut + 1);
-  return "The folder of the data file does not exist or cannot be written:  " + folder +
-         "  //  Папка файла данных не существует или закрыта для записи:  " + folder;
+// Writes a settings file, and warns in the interface language when it cannot
+// be written.
+void StoreSetting(const std::string& path, std::string_view content) {
+  if (auto e = WriteWholeFile(path, content)) WarnFileProblem(InterfaceLanguage, *e);
 }
 
 constexpr std::string_view kDataFileName = "indata.txt";
@@ -185,7 +174,7 @@ void TForm1::FormCreate(Form&) {
     DataDir = stored.dataDir;
     DataDirLength = static_cast<std::int32_t>(DataDir.size());
   } else {
-    platform.MessageBox(kFirstStartText, kFirstStartCaption);
+    ShowBox(FirstStartBox());
     std::string candidate;
     for (;;) {
       if (platform.Execute(OpenDialog2)) candidate = OpenDialog2.fileName;
@@ -195,9 +184,9 @@ void TForm1::FormCreate(Form&) {
         // error; a name typed into a folder that does not exist is refused.
         native::CreateIfMissing(candidate);
         if (platform.FileExists(candidate)) break;
-        platform.MessageBox(NoFolderText(candidate), kWrongChoiceCaption);
+        ShowBox(NoFolderBox(candidate));
       } else {
-        platform.MessageBox(kWrongChoiceText, kWrongChoiceCaption);
+        ShowBox(WrongChoiceBox());
       }
       OpenDialog2.fileName = "indata";
     }
@@ -219,6 +208,16 @@ void TForm1::FormCreate(Form&) {
     }
     ShowPreferenceMarks(*p.variable);
   }
+}
+
+void StartUp() {
+  ResolveStartupDirectory();
+  LoadBrindlemarkConf(StartupPath(kConfFile), Conf);
+  // The About boxes' link warns in the language shown when it is clicked.
+  SetAboutLink({MakerSite(Conf), [](const LaunchFailure& f) { WarnLaunchFailure(InterfaceLanguage, f); }});
+  CreateForm(Form1);
+  CreateForm(AboutBox);
+  CreateForm(AboutBox1);
 }
 
 // --- interface language ----------------------------------------------------

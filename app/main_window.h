@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "report/batch_run.h"
 #include "settings/settings.h"
+#include "texts/interface_text.h"
 
 class TForm1 : public Form {
  public:
@@ -68,7 +69,8 @@ class TForm1 : public Form {
   static const std::span<const HandlerBinding> kHandlers;
 
  private:
-  std::optional<std::string> RunBatchSteps(BatchAction action, Layout layout, const std::string& source);
+  // A run on the chosen file, or on the data file without one.
+  std::optional<std::string> RunBatchSteps(BatchAction action, const std::optional<std::string>& chosen);
   void SetLanguageSet(LanguageSet shown);
   void CheckLanguageItems(bool russian);
   void ApplyPreference(std::size_t row);

@@ -4,25 +4,15 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/warnings.h"
-
-namespace {
-
-bool English() { return InterfaceLanguage == kEnglish; }
-
-}  // namespace
+#include "settings/run_request.h"
 
 ProgressTexts BatchProgressTexts(BatchAction action) {
-  const bool count = action == BatchAction::CountTic;
-  if (English()) return {count ? "Count TIC" : "Extract WWW addresses", "Cancel"};
-  return {count ? "Определить ТИЦ" : "Извлечь WWW адреса", "Отмена"};
+  return BatchWindowTexts(InterfaceLanguage, action == BatchAction::CountTic);
 }
 
 std::string BatchStageText(BatchStage stage, const std::string& path) {
-  std::string text;
-  if (stage == BatchStage::Source) text = English() ? "Reading the file" : "Чтение файла";
-  else text = English() ? "Removing repeated names" : "Удаление повторов имен";
-  return text + "\n" + FileNameOf(path);
+  if (stage == BatchStage::Source) return SourceStageText(InterfaceLanguage, path);
+  return NameListStageText(InterfaceLanguage, path);
 }
 
 namespace {
@@ -38,17 +28,26 @@ std::string ChooseSourceFile(OpenDialog& dialog) {
   }
 }
 
+// A run watched through the window's progress: each stage's text, made
+// beforehand, over the bar.
+class StagesInProgress : public RunObserver {
+ public:
+  StagesInProgress(WorkProgress& progress, const std::string (&texts)[2]) : progress_(progress), texts_(texts) {}
+  void StageBegan(BatchStage stage, std::uint64_t size) override {
+    progress_.Stage(texts_[stage == BatchStage::Source ? 0 : 1], size);
+  }
+  bool Progressed(std::uint64_t bytesRead) override { return progress_.Advance(bytesRead); }
+
+ private:
+  WorkProgress& progress_;
+  const std::string (&texts_)[2];
+};
+
 }  // namespace
 
-std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, Layout layout, const std::string& source) {
-  BatchRequest request;
-  request.action = action;
-  request.layout = layout;
-  request.source = source;
-  request.files = RunFiles::From(DataPath);
-  request.engineHost = Conf.engineHost;
-  request.removeRepeats = RemoveRepeats;
-  request.schemes = Conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
+std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::optional<std::string>& chosen) {
+  const BatchRequest request = BuildBatchRequest({DataPath(""), Conf, RemoveRepeats}, action, chosen);
+  const std::string& source = request.source;
   // The run goes on while the window shows how far it got; its texts are
   // made here, in the interface language, since the work touches no
   // program-wide variable.
@@ -56,15 +55,12 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, Layout layo
                                     BatchStageText(BatchStage::NameList, request.files.names)};
   BatchOutcome outcome;
   CurrentPlatform().RunWithProgress(this, BatchProgressTexts(action), [&](WorkProgress& progress) {
-    request.stageStarts = [&](BatchStage stage, std::uint64_t size) {
-      progress.Stage(stageTexts[stage == BatchStage::Source ? 0 : 1], size);
-    };
-    request.progress = [&progress](std::uint64_t bytes) { return progress.Advance(bytes); };
-    outcome = RunBatch(request);
+    StagesInProgress observer(progress, stageTexts);
+    outcome = RunBatch(request, observer);
   });
   AddressCount = outcome.addressCount;
   if (outcome.error) {
-    WarnFileProblem(*outcome.error);
+    WarnFileProblem(InterfaceLanguage, *outcome.error);
     return std::nullopt;
   }
   // A cancelled run shows nothing.
@@ -75,13 +71,13 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, Layout layo
 }
 
 std::optional<std::string> TForm1::ProcessDataFile(BatchAction action) {
-  return RunBatchSteps(action, Layout::DataFile, DataPath("indata.txt"));
+  return RunBatchSteps(action, std::nullopt);
 }
 
 std::optional<std::string> TForm1::ProcessChosenFile(BatchAction action) {
   AddressCount = 0;
   const std::string source = ChooseSourceFile(OpenDialog1);
-  auto shown = RunBatchSteps(action, Layout::ChosenFile, source);
+  auto shown = RunBatchSteps(action, source);
   OpenDialog1.fileName.clear();
   return shown;
 }

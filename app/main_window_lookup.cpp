@@ -10,7 +10,7 @@ void TForm1::BuildSiteQuery() {
   const std::string& text = (*this)["Edit1"].Text();
   const SiteQuery query = ComposeSiteQuery(text, InterfaceLanguage, Conf.catalogueHost);
   if (query.warning) {
-    CurrentPlatform().MessageBox(query.warning->text, query.warning->caption);
+    ShowBox(*query.warning);
     QueryStatus = kQueryEmptyInput;
     return;
   }

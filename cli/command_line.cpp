@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/native_file.h"
 #include "report/batch_run.h"
+#include "settings/run_request.h"
 #include "settings/settings.h"
 
 #ifndef BRINDLEMARK_VERSION
@@ -179,16 +181,6 @@ std::optional<std::string> DefaultSettingsFolder() {
   return std::nullopt;
 }
 
-// What a run reads and where it writes, as the settings and options say.
-struct RunSettings {
-  BrindlemarkConf conf;
-  std::string dataDir;
-  std::int32_t removeRepeats = 0;
-  std::string DataPath(std::string_view name) const {
-    return ComposeDataPath(dataDir, static_cast<std::int32_t>(dataDir.size()), name);
-  }
-};
-
 // The settings as the window's start-up reads them in `folder`, its working
 // directory: the data directory (sett.txt, a path relative to that folder),
 // the repetition preference (setr.txt) and brindlemark.conf. Options given
@@ -243,6 +235,27 @@ class ProgressLine {
   std::uint64_t lastFigure_ = UINT64_MAX;
 };
 
+// A run watched from the command line: the progress line when it is shown,
+// and a signal (Ctrl+C) that cancels the run.
+class CommandLineObserver : public RunObserver {
+ public:
+  CommandLineObserver(ProgressLine& line, bool show, std::function<bool()> signalled)
+      : line_(line), show_(show), signalled_(std::move(signalled)) {}
+  void StageBegan(BatchStage stage, std::uint64_t size) override {
+    if (stage == BatchStage::Source) line_.SetSize(size);
+  }
+  bool Progressed(std::uint64_t bytesRead) override {
+    if (signalled_()) return false;
+    if (show_) line_.Show(bytesRead);
+    return true;
+  }
+
+ private:
+  ProgressLine& line_;
+  bool show_;
+  std::function<bool()> signalled_;
+};
+
 // The exit code of a run that a signal cancelled.
 int Interrupted(std::ostream& err, int signal) {
   err << kProgram << ": interrupted: the files of the data directory are left as they were\n";
@@ -275,34 +288,16 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     }
     return kExitFileError;
   }
-  const Layout layout = o.source ? Layout::ChosenFile : Layout::DataFile;
-  const std::string sourcePath = o.source ? *o.source : settings.DataPath("indata.txt");
-  ProgressLine progress(err, sourcePath, errIsTerminal && !o.progress);
-  const bool showProgress = o.progress || (errIsTerminal && !o.quiet);
-  const RunProgress onProgress = [&progress, showProgress, signalled](std::uint64_t bytes) {
-    if (signalled()) return false;
-    if (showProgress) progress.Show(bytes);
-    return true;
-  };
-  BatchRequest request;
-  request.action = o.action;
-  request.layout = layout;
+  BatchRequest request = BuildBatchRequest(settings, o.action, o.source);
   // The run opens the source once, a regular file only, before it touches
   // anything else; "-" is standard input, read once.
-  request.source = sourcePath;
-  if (sourcePath == "-") request.openSource = native::StandardInput();
-  request.stageStarts = [&progress](BatchStage stage, std::uint64_t size) {
-    if (stage == BatchStage::Source) progress.SetSize(size);
-  };
+  if (request.source == "-") request.openSource = native::StandardInput();
   request.waitForOtherRun = o.wait;
-  request.files = RunFiles::From([&settings](std::string_view name) { return settings.DataPath(name); });
-  request.engineHost = settings.conf.engineHost;
-  request.removeRepeats = settings.removeRepeats;
-  request.schemes = settings.conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
-  request.progress = onProgress;
   // The distinct names are counted only for the summary: a quiet run holds no names.
   request.countDistinctNames = !o.quiet;
-  const BatchOutcome outcome = RunBatch(request);
+  ProgressLine progress(err, request.source, errIsTerminal && !o.progress);
+  CommandLineObserver observer(progress, o.progress || (errIsTerminal && !o.quiet), signalled);
+  const BatchOutcome outcome = RunBatch(request, observer);
   progress.Clear();
   // A cancelled run, or a read or a wait for the lock that the signal cut short.
   if ((outcome.error || outcome.cancelled) && signalled()) return Interrupted(err, *interrupted);
@@ -312,7 +307,7 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     const std::size_t distinct = outcome.distinctNames.value_or(0);
     out << Counted(static_cast<std::size_t>(outcome.addressCount), "address", "addresses") << " found, "
         << Counted(distinct, "distinct name", "distinct names") << ", "
-        << Counted(outcome.removed ? 5 : 3, "file", "files") << " written\n";
+        << Counted(RunFiles::Written(outcome.removed), "file", "files") << " written\n";
   }
   if (o.printPath) out << outcome.fileToShow << '\n';
   errno = 0;

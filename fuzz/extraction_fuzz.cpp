@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteBytes(sourcePath, source);
 
   DistinctNameCounter distinct;
-  const ExtractionResult run = RunExtraction(files, layout, sourcePath, "www.yandex.ru", {},
-                                             secure ? AddressSchemes::HttpAndHttps : AddressSchemes::Http, &distinct);
+  const ExtractionConfig config{files, layout, "www.yandex.ru",
+                                secure ? AddressSchemes::HttpAndHttps : AddressSchemes::Http};
+  const ExtractionResult run = RunExtraction(config, sourcePath, Unobserved(), &distinct);
   FUZZ_CHECK(!run.error);
 
   // The plain rules: each read of the source (CR LF as one line end, at most

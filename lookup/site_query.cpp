@@ -2,13 +2,6 @@
 
 namespace {
 
-const SiteQueryWarning kRussianWarning{
-    "пример для поля ввода:  " EXAMPLE_DOMAIN "  или   www." EXAMPLE_DOMAIN "   или  http://www." EXAMPLE_DOMAIN "  ",
-    "              Введите, пожалуйста, www-имя сервера !"};
-const SiteQueryWarning kEnglishWarning{
-    "Example for input field:  " EXAMPLE_DOMAIN "  or   www." EXAMPLE_DOMAIN "   or  http://www." EXAMPLE_DOMAIN "  ",
-    "             Input, please, sever www-name !"};
-
 // The length of the scheme in front of the site name: "http://" or
 // "https://", exactly and in lower case; 0 when there is none.
 std::size_t SchemeLength(std::string_view text) {
@@ -21,8 +14,8 @@ std::size_t SchemeLength(std::string_view text) {
 
 SiteQuery ComposeSiteQuery(std::string_view input, std::int32_t language, std::string_view catalogueHost) {
   SiteQuery q;
-  if (input.empty() && (language == 1 || language == 2)) {
-    q.warning = language == 1 ? kRussianWarning : kEnglishWarning;
+  if (input.empty() && (language == kRussian || language == kEnglish)) {
+    q.warning = EmptyInputBox(language);
     return q;
   }
   q.schemeLength = SchemeLength(input);

@@ -178,6 +178,32 @@ std::optional<FileError> ByteWriter::Close() {
   return error_;
 }
 
+// --- ByteReader ------------------------------------------------------------
+
+ByteReader::~ByteReader() {
+  if (fd_ != native::kNoFile) native::Close(fd_);
+}
+
+bool ByteReader::Open(const std::string& path) {
+  if (fd_ != native::kNoFile) native::Close(fd_);
+  fd_ = native::kNoFile;
+  pos_ = end_ = 0;
+  return native::Open(path, native::Access::Read, fd_) == 0;
+}
+
+bool ByteReader::Fill() {
+  std::size_t got = 0;
+  if (fd_ == native::kNoFile || native::Read(fd_, buf_, sizeof buf_, got) != 0 || got == 0) {
+    // At the end, or after an error: no more bytes, and no more reads.
+    if (fd_ != native::kNoFile) native::Close(fd_);
+    fd_ = native::kNoFile;
+    return false;
+  }
+  pos_ = 0;
+  end_ = got;
+  return true;
+}
+
 // --- whole files -----------------------------------------------------------
 
 std::optional<std::string> ReadFilePrefix(const std::string& path, std::size_t limit) {

@@ -145,6 +145,39 @@ class ByteWriter {
   std::optional<FileError> error_;
 };
 
+// A file read one byte at a time from its start, through a small buffer, as
+// a C stream's getc reads it: for the settings files, whose formats are read
+// byte by byte. A read error ends the bytes as the end of the file does.
+class ByteReader {
+ public:
+  static constexpr int kEnd = -1;  // what Next() and Peek() give after the last byte
+
+  ByteReader() = default;
+  ~ByteReader();
+  ByteReader(const ByteReader&) = delete;
+  ByteReader& operator=(const ByteReader&) = delete;
+
+  // False when the file cannot be opened.
+  bool Open(const std::string& path);
+  // The next byte (0 to 255), or kEnd.
+  int Next() {
+    if (pos_ == end_ && !Fill()) return kEnd;
+    return static_cast<unsigned char>(buf_[pos_++]);
+  }
+  // The byte that Next() gives next, left in place.
+  int Peek() {
+    if (pos_ == end_ && !Fill()) return kEnd;
+    return static_cast<unsigned char>(buf_[pos_]);
+  }
+
+ private:
+  bool Fill();
+
+  native::Handle fd_ = native::kNoFile;
+  char buf_[4096];
+  std::size_t pos_ = 0, end_ = 0;
+};
+
 // Reads at most `limit` bytes from the start of the file; nullopt when it
 // cannot be opened or read.
 std::optional<std::string> ReadFilePrefix(const std::string& path, std::size_t limit);

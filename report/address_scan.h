@@ -1,5 +1,7 @@
-// Finding host names after "http:" and "HTTP:" in one line read back from the
-// staging file.
+// Finding host names after "http:" and "HTTP:" (and "https:" and "HTTPS:"
+// when asked) in one line of staged text: a staged line, or one of the
+// pieces of a longer one that reading the staging file back would give. The
+// extraction run scans the staged bytes in memory, where it staged them.
 #pragma once
 
 #include <array>

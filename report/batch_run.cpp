@@ -6,24 +6,7 @@ bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount
   return true;
 }
 
-namespace {
-
-// A source that is one of the files the run writes reads as empty, as it
-// would if the run emptied that file when it opened it. Only a file that
-// stands under the output's own name counts: a symbolic link there is
-// replaced, not written through, so the file it points to keeps its bytes.
-bool SourceIsAnOutput(const LineReader& source, const RunFiles& files) {
-  const FileIdentity sourceId = FileIdentity::Of(source.Handle());
-  for (const std::string* output : {&files.names, &files.staging, &files.report}) {
-    const native::Facts entry = native::FactsOfEntry(*output);
-    if (entry.kind == native::Kind::Regular && sourceId.SameAs(FileIdentity{entry})) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-BatchOutcome RunBatch(const BatchRequest& request) {
+BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   BatchOutcome outcome;
   LineReader source;
   if (request.openSource) {
@@ -32,8 +15,7 @@ BatchOutcome RunBatch(const BatchRequest& request) {
     return outcome;
   }
   if ((outcome.error = outcome.lock.Take(FolderOf(request.files.names), request.waitForOtherRun))) return outcome;
-  if (SourceIsAnOutput(source, request.files)) source.TreatAsEmpty();
-  if (request.stageStarts) request.stageStarts(BatchStage::Source, FileIdentity::Of(source.Handle()).facts.size);
+  ReadNothingIfAnOutput(source, request.files);
 
   // The run writes new files; `fresh` names them.
   FileReplacement replacement;
@@ -49,8 +31,9 @@ BatchOutcome RunBatch(const BatchRequest& request) {
   }
   std::optional<DistinctNameCounter> distinct;
   if (request.countDistinctNames) distinct.emplace();
-  ExtractionResult run = RunExtraction(fresh, request.layout, source, request.engineHost, request.progress,
-                                       request.schemes, distinct ? &*distinct : nullptr);
+  ExtractionConfig config = request;
+  config.files = fresh;
+  ExtractionResult run = RunExtraction(config, source, observer, distinct ? &*distinct : nullptr);
   outcome.addressCount = run.rows;
   outcome.cancelled = run.cancelled;
   if (run.error) return fail(*run.error);
@@ -62,12 +45,9 @@ BatchOutcome RunBatch(const BatchRequest& request) {
   }
   if (RepeatedNamesToRemove(request.removeRepeats, outcome.addressCount)) {
     outcome.removed = true;
-    RunOpened nameListOpened;
-    if (request.stageStarts)
-      nameListOpened = [&request](std::uint64_t size) { request.stageStarts(BatchStage::NameList, size); };
     if (auto e = replacement.Add(request.files.distinctReport, fresh.distinctReport)) return fail(*e);
     if (auto e = replacement.Add(request.files.distinctNames, fresh.distinctNames)) return fail(*e);
-    RemovalResult removal = RemoveRepeatedNames(fresh, request.engineHost, request.progress, nameListOpened);
+    RemovalResult removal = RemoveRepeatedNames(fresh, request.engineHost, observer);
     outcome.cancelled = removal.cancelled;
     if (removal.error) return fail(*removal.error);
     if (outcome.cancelled) return outcome;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,31 +18,20 @@ enum class BatchAction {
   CountTic,          // shows the report: "out.html", or "oud.html" after a removal
 };
 
-// The files that a batch reads, one after the other.
-enum class BatchStage {
-  Source,     // the extraction run reads its source
-  NameList,   // the removal of repeated names reads the name list
-};
-
 // Whether repeated names are removed after a run: never with 0; with 1 only
 // when the run found two addresses or more; with any other value always.
 bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount);
 
-struct BatchRequest {
+// What a batch is asked to do: the extraction run's files, layout, engine
+// host (also of the report without repeats) and schemes, and the rest.
+// The front ends make it from the settings (settings/run_request.h).
+struct BatchRequest : ExtractionConfig {
   BatchAction action = BatchAction::ExtractAddresses;
-  Layout layout = Layout::DataFile;
   std::string source;          // the file the run reads
   // A source that is open already (standard input), read in place of opening
   // `source`, which then only names it; its owner closes it.
   std::optional<native::Handle> openSource;
-  RunFiles files;              // the files it writes
-  std::string engineHost;      // of the links and counter images in the reports
   std::int32_t removeRepeats = 0;
-  AddressSchemes schemes = AddressSchemes::Http;  // "https:" addresses too with HttpAndHttps
-  RunProgress progress;            // through the source, then through the name list
-  // Told which file the progress calls count from now on, with its size,
-  // as the run opens the source and as the removal opens the name list.
-  std::function<void(BatchStage stage, std::uint64_t size)> stageStarts;
   // When another run is writing the data directory: wait for it to end,
   // rather than give up at once with native::kFolderBusy.
   bool waitForOtherRun = false;
@@ -60,7 +48,7 @@ struct BatchOutcome {
   std::optional<std::size_t> distinctNames;
   std::string fileToShow;          // the path of the file to show otherwise
   bool removed = false;            // RemoveRepeatedNames ran
-  bool cancelled = false;          // the progress call stopped it: nothing is to be shown
+  bool cancelled = false;          // the observer stopped it: nothing is to be shown
   // The data directory stays locked as long as the outcome is kept, so that
   // its caller can read the files it wrote before another run replaces them.
   FolderLock lock;
@@ -68,7 +56,9 @@ struct BatchOutcome {
 
 // Runs the extraction, then RemoveRepeatedNames when
 // RepeatedNamesToRemove(request.removeRepeats, rows written) says so, and
-// names the file that the action shows.
+// names the file that the action shows. `observer` is told of the source,
+// then of the name list when the removal reads it (RunExtraction,
+// RemoveRepeatedNames), and may stop the run.
 //
 // The source is opened once, before anything else, and must be a regular
 // file (native::kNotRegularFile otherwise). Then the data directory (the
@@ -79,4 +69,4 @@ struct BatchOutcome {
 // (in the order the run writes them) only when the run and the removal have
 // finished them. A run that fails or is cancelled leaves every previous file
 // as it was and removes its new ones. Errors name the final files.
-BatchOutcome RunBatch(const BatchRequest& request);
+BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer = Unobserved());

@@ -6,6 +6,7 @@
 
 #include "report/name_set.h"
 #include "report/report_writer.h"
+#include "report/run_loop.h"
 
 namespace {
 
@@ -53,45 +54,27 @@ class DistinctNames {
 
 }  // namespace
 
-RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost, const RunProgress& progress,
-                                  const RunOpened& opened) {
+RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost, RunObserver& observer) {
   LineReader names;
   ByteWriter report, distinct;
   if (auto e = names.Open(files.names, LineEnds::Raw)) return {e};
   if (auto e = report.Open(files.distinctReport)) return {e};
   if (auto e = distinct.Open(files.distinctNames)) return {e};
-  if (opened) opened(native::FactsOf(names.Handle()).size);
 
   WriteReportHeader(report);
   const ReportRowWriter rows(Layout::DataFile, engineHost);
   DistinctNames seen;
-  std::uint64_t reported = 0;
-  bool cancelled = false;
-  std::string_view line;
-  while (names.ReadLine(line, kNameReadLimit)) {
-    if (progress && names.BytesRead() != reported) {
-      reported = names.BytesRead();
-      if (!progress(reported)) {
-        cancelled = true;
-        break;
-      }
-    }
-    // A name is compared and written as a C string: up to its first NUL.
-    if (const void* nul = std::memchr(line.data(), '\0', line.size()))
-      line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()));
-    if (seen.Contains(line)) continue;
-    distinct.Write(line);
-    seen.Append(line);
-    rows.WriteRow(report, line);
-    if (report.Failed() || distinct.Failed()) break;
-  }
-  std::optional<FileError> failure = names.Error();
-  const auto keepFirst = [&failure](std::optional<FileError> e) {
-    if (!failure) failure = std::move(e);
-  };
-  names.Close();
-  keepFirst(distinct.Close());
-  if (!failure) WriteReportTrailer(report);
-  keepFirst(report.Close());
+  const bool cancelled =
+      ReadEachLine(names, kNameReadLimit, BatchStage::NameList, observer, [&](std::string_view line) {
+        // A name is compared and written as a C string: up to its first NUL.
+        if (const void* nul = std::memchr(line.data(), '\0', line.size()))
+          line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()));
+        if (seen.Contains(line)) return true;
+        distinct.Write(line);
+        seen.Append(line);
+        rows.WriteRow(report, line);
+        return !report.Failed() && !distinct.Failed();
+      });
+  const std::optional<FileError> failure = CloseRunFiles(names, {&distinct}, report);
   return {failure, cancelled && !failure};
 }

@@ -4,12 +4,11 @@
 
 #include <cstddef>
 #include <optional>
-
 #include <string_view>
 
 #include "platform/file_io.h"
-#include "report/extraction.h"
 #include "report/run_files.h"
+#include "report/run_observer.h"
 
 // Names are read from the name list at most this many characters at a time;
 // the rest of a longer line is a name of its own.
@@ -31,12 +30,12 @@ inline constexpr std::size_t kNameReadLimit = 99;
 // Opens the name list (read), the distinct report and the distinct-name list
 // (write) in this order; on the first file that cannot be opened, read,
 // written or closed it stops, closes what it opened and returns the error.
-// `progress`, when given, is called with the bytes of the name list read so
-// far; when it returns false the removal stops and the result says so.
-// `opened`, when given, is told the size of the name list once it is open.
+// `observer` is told that the BatchStage::NameList begins, once the three
+// are open, then how far the removal got in the name list; when it answers
+// false the removal stops and the result says so.
 struct RemovalResult {
   std::optional<FileError> error;
   bool cancelled = false;
 };
 RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost,
-                                  const RunProgress& progress = {}, const RunOpened& opened = {});
+                                  RunObserver& observer = Unobserved());

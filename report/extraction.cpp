@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "report/address_scan.h"
+#include "report/run_loop.h"
 
 namespace {
 
@@ -59,56 +60,48 @@ void StageAndScan(std::string_view line, const StagingWidths& w, AddressSchemes 
 
 }  // namespace
 
-ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
-                               std::string_view engineHost, const RunProgress& progress,
-                               AddressSchemes schemes, DistinctNameCounter* distinct) {
+ExtractionResult RunExtraction(const ExtractionConfig& config, const std::string& sourcePath, RunObserver& observer,
+                               DistinctNameCounter* distinct) {
   LineReader source;
   if (auto e = source.Open(sourcePath, LineEnds::Translate)) return {0, e};
-  return RunExtraction(files, layout, source, engineHost, progress, schemes, distinct);
+  ReadNothingIfAnOutput(source, config.files);
+  return RunExtraction(config, source, observer, distinct);
 }
 
-ExtractionResult RunExtraction(const RunFiles& files, Layout layout, LineReader& source,
-                               std::string_view engineHost, const RunProgress& progress,
-                               AddressSchemes schemes, DistinctNameCounter* distinct) {
+ExtractionResult RunExtraction(const ExtractionConfig& config, LineReader& source, RunObserver& observer,
+                               DistinctNameCounter* distinct) {
+  const RunFiles& files = config.files;
   // Whatever opened is closed by the destructors on an early return.
   ByteWriter names, staging, report;
-  LineReader stagingBack;
   if (auto e = names.Open(files.names)) return {0, e};
   if (auto e = staging.Open(files.staging)) return {0, e};
   if (auto e = report.Open(files.report)) return {0, e};
-  if (auto e = stagingBack.Open(files.staging, LineEnds::Raw)) return {0, e};
-
-  const FileIdentity sourceId = FileIdentity::Of(source.Handle());
-  for (const ByteWriter* output : {&names, &staging, &report}) {
-    if (sourceId.SameAs(FileIdentity::Of(output->Handle()))) source.TreatAsEmpty();
-  }
+  // The staging file is not read: the staged lines are scanned where they
+  // lie in memory, which is what reading it back would give (StageAndScan).
+  // It is still opened for reading once, and closed at once, so that a
+  // staging file that may be written but not read stops the run with that
+  // error, as reading it back would.
+  if (auto e = ProbeFile(files.staging)) return {0, e};
 
   WriteReportHeader(report);
-  HostSink sink(report, names, layout, engineHost, distinct);
-  const StagingWidths widths = WidthsOf(layout);
-  std::uint64_t reported = 0;
-  bool cancelled = false;
-  std::string_view line;
-  while (source.ReadLine(line, kLineReadLimit)) {
-    StageAndScan(line, widths, schemes, staging, sink);
-    if (staging.Failed() || report.Failed() || names.Failed()) break;
-    if (progress && source.BytesRead() != reported) {
-      reported = source.BytesRead();
-      if (!progress(reported)) {
-        cancelled = true;
-        break;
-      }
+  HostSink sink(report, names, config.layout, config.engineHost, distinct);
+  const StagingWidths widths = WidthsOf(config.layout);
+  const bool cancelled =
+      ReadEachLine(source, kLineReadLimit, BatchStage::Source, observer, [&](std::string_view line) {
+        StageAndScan(line, widths, config.schemes, staging, sink);
+        return !staging.Failed() && !report.Failed() && !names.Failed();
+      });
+  const std::optional<FileError> failure = CloseRunFiles(source, {&staging, &names}, report);
+  return {sink.Rows(), failure, cancelled && !failure};
+}
+
+void ReadNothingIfAnOutput(LineReader& source, const RunFiles& files) {
+  const FileIdentity sourceId = FileIdentity::Of(source.Handle());
+  for (std::string RunFiles::*output : RunFiles::kRunOutputs) {
+    const native::Facts entry = native::FactsOfEntry(files.*output);
+    if (entry.kind == native::Kind::Regular && sourceId.SameAs(FileIdentity{entry})) {
+      source.TreatAsEmpty();
+      return;
     }
   }
-  std::optional<FileError> failure = source.Error();
-  const auto keepFirst = [&failure](std::optional<FileError> e) {
-    if (!failure) failure = std::move(e);
-  };
-  keepFirst(staging.Close());
-  source.Close();
-  if (!failure) WriteReportTrailer(report);
-  keepFirst(names.Close());
-  keepFirst(report.Close());
-  stagingBack.Close();
-  return {sink.Rows(), failure, cancelled && !failure};
 }

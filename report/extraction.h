@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,44 +13,51 @@
 #include "report/address_scan.h"
 #include "report/report_writer.h"
 #include "report/run_files.h"
+#include "report/run_observer.h"
 
 // Source lines and staged lines are read at most this many characters at a
 // time; the rest of a longer line comes with the next read.
 inline constexpr std::size_t kLineReadLimit = 29999;
 
-// Called now and then with the number of bytes read so far (of the source in
-// an extraction run, of the name list in a removal). Returns false to stop
-// the run: it then ends as soon as it can, with `cancelled` set.
-using RunProgress = std::function<bool(std::uint64_t bytesRead)>;
-// Called once the file that the progress calls count is open, with its size
-// in bytes (0 when the system cannot tell).
-using RunOpened = std::function<void(std::uint64_t size)>;
+// What an extraction run is asked to do.
+struct ExtractionConfig {
+  RunFiles files;                                 // the files it writes
+  Layout layout = Layout::DataFile;               // the staging margins, the report's widths
+  std::string engineHost;                         // of the links and counter images in the report
+  AddressSchemes schemes = AddressSchemes::Http;  // "https:" addresses too with HttpAndHttps
+};
 
 struct ExtractionResult {
   std::int32_t rows = 0;            // report rows (and name-list lines) written
   std::optional<FileError> error;   // the file that failed, if one did
-  bool cancelled = false;           // the progress call asked to stop
+  bool cancelled = false;           // the observer asked to stop
 };
 
-// Runs one extraction from `sourcePath` (read with CR LF translation) in the
-// given layout, with links to `engineHost` in the report; `schemes` says
-// whether "https:" addresses are found too; each host found also goes to
-// `distinct` when one is given. Opens, in this order, the
-// source, files.names, files.staging and files.report for writing, and
-// files.staging for reading. A source that is one of the run's
-// own outputs reads as empty, as opening the outputs emptied it.
+// Runs one extraction of `source`, open already (with CR LF translation)
+// and read from where it stands; the run closes it at its end (an adopted
+// file that the reader does not own stays open). Whether the source is one
+// of the outputs is the caller's to tell (ReadNothingIfAnOutput), by the
+// names the outputs stand under. Each host found also goes to `distinct`
+// when one is given. `observer` is told that the BatchStage::Source begins,
+// then how far the run got in the source.
+// Opens files.names, files.staging and files.report for writing, in this
+// order; the staged lines are scanned in memory (StageAndScan), and the
+// staging file is only made sure to open for reading.
 //
 // On the first file that cannot be opened, read, written or closed, the run
 // stops, closes what it opened and returns the error; nothing is read from
 // or written to a stream that did not open.
-ExtractionResult RunExtraction(const RunFiles& files, Layout layout, const std::string& sourcePath,
-                               std::string_view engineHost, const RunProgress& progress = {},
-                               AddressSchemes schemes = AddressSchemes::Http,
-                               DistinctNameCounter* distinct = nullptr);
-// The same on a source that is already open: it is read from where it
-// stands, and closed by its owner. The source path's form opens the source
-// first, then the outputs.
-ExtractionResult RunExtraction(const RunFiles& files, Layout layout, LineReader& source,
-                               std::string_view engineHost, const RunProgress& progress = {},
-                               AddressSchemes schemes = AddressSchemes::Http,
-                               DistinctNameCounter* distinct = nullptr);
+ExtractionResult RunExtraction(const ExtractionConfig& config, LineReader& source,
+                               RunObserver& observer = Unobserved(), DistinctNameCounter* distinct = nullptr);
+// The same on the file at `sourcePath`, opened first, before the outputs; a
+// source that is one of them reads as empty.
+ExtractionResult RunExtraction(const ExtractionConfig& config, const std::string& sourcePath,
+                               RunObserver& observer = Unobserved(), DistinctNameCounter* distinct = nullptr);
+
+// A source that is one of the files a run of `files` writes (the name list,
+// the staging file or the report) reads as empty from now on, as it would
+// if the run emptied that file when it opened it. Only a regular file that
+// stands under the output's own name counts: a symbolic link there is
+// replaced by the run, or written through, which empties the file it points
+// to before anything is read from it.
+void ReadNothingIfAnOutput(LineReader& source, const RunFiles& files);

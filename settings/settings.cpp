@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/native_file.h"
@@ -65,16 +64,12 @@ void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into) {
 }
 
 std::optional<char> ReadSettingChar(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  int c = std::fgetc(f);
+  ByteReader f;
+  if (!f.Open(path)) return std::nullopt;
+  int c = f.Next();
   // A CR LF pair reads as one line end.
-  if (c == '\r') {
-    int next = std::fgetc(f);
-    if (next == '\n') c = '\n';
-  }
-  std::fclose(f);
-  if (c == EOF) return std::nullopt;
+  if (c == '\r' && f.Next() == '\n') c = '\n';
+  if (c == ByteReader::kEnd) return std::nullopt;
   return static_cast<char>(c);
 }
 
@@ -100,32 +95,26 @@ std::optional<std::int32_t> ScanSettingInt(NextChar next) {
 
 std::optional<std::int32_t> ParseSettingInt(std::string_view text) {
   std::size_t i = 0;
-  return ScanSettingInt([&] { return i < text.size() ? static_cast<unsigned char>(text[i++]) : EOF; });
+  return ScanSettingInt([&] { return i < text.size() ? static_cast<unsigned char>(text[i++]) : ByteReader::kEnd; });
 }
 
 std::optional<std::int32_t> ReadSettingInt(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  const auto value = ScanSettingInt([f] { return std::fgetc(f); });
-  std::fclose(f);
-  return value;
+  ByteReader f;
+  if (!f.Open(path)) return std::nullopt;
+  return ScanSettingInt([&f] { return f.Next(); });
 }
 
 std::optional<std::string> ReadSettingLine(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
+  ByteReader f;
+  if (!f.Open(path)) return std::nullopt;
   std::string line;
   int c;
-  while (line.size() < kSettingLineLimit && (c = std::fgetc(f)) != EOF) {
-    if (c == '\r') {
-      int next = std::fgetc(f);
-      if (next == '\n') c = '\n';
-      else if (next != EOF) std::ungetc(next, f);
-    }
+  while (line.size() < kSettingLineLimit && (c = f.Next()) != ByteReader::kEnd) {
+    // A CR LF pair reads as one line end.
+    if (c == '\r' && f.Peek() == '\n') c = f.Next();
     line.push_back(static_cast<char>(c));
     if (c == '\n') break;
   }
-  std::fclose(f);
   // The text ends at its first NUL byte, as a C string does.
   line.resize(std::strlen(line.c_str()));
   // An editor's trailing line end is not part of the folder's name.

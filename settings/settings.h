@@ -13,10 +13,6 @@
 
 #include "platform/file_io.h"
 
-// Interface languages, as the program keeps them.
-inline constexpr std::int32_t kRussian = 1;
-inline constexpr std::int32_t kEnglish = 2;
-
 // The path of a file in the data directory: the first `length` bytes of
 // `dataDir` followed by the name, with no separator added. Any length.
 std::string ComposeDataPath(const std::string& dataDir, std::int32_t length, std::string_view fileName);

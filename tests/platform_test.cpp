@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "about/help_addresses.h"
-#include "app/main_window_layout.h"
+#include "app/main_window_description.h"
 #include "platform/form.h"
 #include "platform/program_path.h"
 #include "platform/spawn.h"

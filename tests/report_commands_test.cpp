@@ -10,7 +10,7 @@
 
 #include "app/main_window.h"
 #include "report/report_writer.h"
-#include "app/warnings.h"
+#include "texts/interface_text.h"
 #include "platform/native_file.h"
 #include "settings/settings.h"
 #include "support/scripted_platform.h"
@@ -151,7 +151,7 @@ TEST_F(BatchCommands, FailureWarnsAndShowsNothing) {
   WriteFile(In("out.html"), "an earlier report");
   form->Click("Button5");  // no indata.txt
   ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_EQ(platform.boxes[0].text, FileWarningText(FileAction::Open, In("indata.txt"), ENOENT));
+  EXPECT_EQ(platform.boxes[0].text, FileWarningText(InterfaceLanguage, FileAction::Open, In("indata.txt"), ENOENT));
   EXPECT_EQ(platform.boxes[0].caption, ApplicationTitle());
 
   RemoveRepeats = 1;
@@ -159,12 +159,13 @@ TEST_F(BatchCommands, FailureWarnsAndShowsNothing) {
   ASSERT_EQ(::mkdir(In("oud.html").c_str(), 0777), 0);  // cannot be replaced by a file
   form->Click("CountTIC1");
   ASSERT_EQ(platform.boxes.size(), 2u);
-  EXPECT_EQ(platform.boxes[1].text, FileWarningText(FileAction::Open, In("oud.html"), EISDIR));
+  EXPECT_EQ(platform.boxes[1].text, FileWarningText(InterfaceLanguage, FileAction::Open, In("oud.html"), EISDIR));
 
   platform.Confirm(dir.Path());  // a folder exists but is not a file to read
   form->Click("Button6");
   ASSERT_EQ(platform.boxes.size(), 3u);
-  EXPECT_EQ(platform.boxes[2].text, FileWarningText(FileAction::Read, dir.Path(), native::kNotRegularFile));
+  EXPECT_EQ(platform.boxes[2].text,
+            FileWarningText(InterfaceLanguage, FileAction::Read, dir.Path(), native::kNotRegularFile));
   EXPECT_EQ(form->OpenDialog1.fileName, "");
 
   EXPECT_TRUE(platform.launches.empty());

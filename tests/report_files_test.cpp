@@ -58,7 +58,7 @@ class ReportFiles : public ::testing::Test {
   }
   // An extraction run from `source`; `rows` holds the rows it wrote.
   std::optional<FileError> Extract(Layout layout, const std::string& source) {
-    ExtractionResult result = RunExtraction(Files(), layout, source, engineHost, {}, schemes);
+    ExtractionResult result = RunExtraction({Files(), layout, engineHost, schemes}, source);
     rows = result.rows;
     return result.error;
   }

@@ -1,4 +1,4 @@
-// Host scanning in one line read back from the staging file.
+// Host scanning in one line of staged text.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/warnings.h"
+#include "texts/interface_text.h"
 #include "platform/native_file.h"
 #include "report/batch_run.h"
 #include "settings/settings.h"
@@ -160,7 +160,8 @@ TEST_F(RunSafety, TheWindowRefusesAPipeInItsLanguage) {
     platform.Confirm(fifo);
     Form1->Click("Button7");
     ASSERT_EQ(platform.boxes.size(), 1u) << language;
-    EXPECT_EQ(platform.boxes[0].text, FileWarningText(FileAction::Read, fifo, native::kNotRegularFile));
+    EXPECT_EQ(platform.boxes[0].text,
+              FileWarningText(InterfaceLanguage, FileAction::Read, fifo, native::kNotRegularFile));
     EXPECT_NE(platform.boxes[0].text.find(*language == 'e' ? "not a regular file" : "это не обычный файл"),
               std::string::npos);
     EXPECT_TRUE(platform.launches.empty());
@@ -193,7 +194,8 @@ TEST_F(RunSafety, OneRunAtATime) {
          Form1->Click("CountTIC1");
          EXPECT_EQ(platform.boxes.size(), 1u);
          if (!platform.boxes.empty()) {
-           EXPECT_EQ(platform.boxes[0].text, FileWarningText(FileAction::Open, data, native::kFolderBusy));
+           EXPECT_EQ(platform.boxes[0].text,
+                     FileWarningText(InterfaceLanguage, FileAction::Open, data, native::kFolderBusy));
          }
          EXPECT_TRUE(platform.launches.empty());
          ResetProgramState();
@@ -276,6 +278,13 @@ std::optional<Failure> InChildWithFileLimit(rlim_t limit, const std::function<Ba
   return Failure{report.substr(space + 1), std::stoi(report.substr(0, space))};
 }
 
+// An observer that hands the bytes read to a function, whose answer lets
+// the run go on or stops it.
+struct ProgressFunction : RunObserver {
+  std::function<bool(std::uint64_t)> call;
+  bool Progressed(std::uint64_t bytesRead) override { return !call || call(bytesRead); }
+};
+
 TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
   const std::string source = dir / "page.htm";
   WriteFile(source, LargeSource());
@@ -285,12 +294,12 @@ TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
   std::vector<std::uint64_t> calls;
   {
     TempDir clean;
-    BatchRequest r = Request(clean.Path(), source);
-    r.progress = [&calls](std::uint64_t bytes) {
+    ProgressFunction record;
+    record.call = [&calls](std::uint64_t bytes) {
       calls.push_back(bytes);
       return true;
     };
-    ASSERT_FALSE(RunBatch(r).error);
+    ASSERT_FALSE(RunBatch(Request(clean.Path(), source), record).error);
   }
   std::size_t removalStart = 1;
   while (removalStart < calls.size() && calls[removalStart] > calls[removalStart - 1]) ++removalStart;
@@ -304,7 +313,7 @@ TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
   ASSERT_LT(stagingSize, reportSize);
   struct Case {
     const char* what;
-    std::function<void(BatchRequest&)> prepare;
+    std::function<void(BatchRequest&, ProgressFunction&)> prepare;
     rlim_t fileLimit = RLIM_INFINITY;
     std::optional<Failure> error;  // expected
     bool cancelled = false;
@@ -314,17 +323,17 @@ TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
   // Long lines without addresses: the staging file grows faster than the report.
   const std::string plainText(std::size_t{3} << 20, 'x');
   const Case cases[] = {
-      {"cancel at the start", [&](BatchRequest& r) { r.progress = stopAtCall(1); }, RLIM_INFINITY, {}, true},
-      {"cancel in the middle", [&](BatchRequest& r) { r.progress = stopAtCall(2); }, RLIM_INFINITY, {}, true},
-      {"cancel during the removal", [&](BatchRequest& r) { r.progress = stopAtCall(removalStart + 1); },
+      {"cancel at the start", [&](BatchRequest&, ProgressFunction& p) { p.call = stopAtCall(1); }, RLIM_INFINITY, {}, true},
+      {"cancel in the middle", [&](BatchRequest&, ProgressFunction& p) { p.call = stopAtCall(2); }, RLIM_INFINITY, {}, true},
+      {"cancel during the removal", [&](BatchRequest&, ProgressFunction& p) { p.call = stopAtCall(removalStart + 1); },
        RLIM_INFINITY, {}, true},
       {"a full disk under the staging file", nullptr, std::size_t{1} << 20, Failure{data + "/o.txt", EFBIG},
        false, false, plainText},
       {"a full disk under the report", nullptr, (stagingSize + reportSize) / 2, Failure{data + "/out.html", EFBIG}},
-      {"a source that is missing", [&](BatchRequest& r) { r.source = dir / "gone.htm"; }, RLIM_INFINITY,
+      {"a source that is missing", [&](BatchRequest& r, ProgressFunction&) { r.source = dir / "gone.htm"; }, RLIM_INFINITY,
        Failure{dir / "gone.htm", ENOENT}},
-      {"a source removed while it is read", [&](BatchRequest& r) {
-         r.progress = [&](std::uint64_t) { return !::unlink(source.c_str()) || errno == ENOENT; };
+      {"a source removed while it is read", [&](BatchRequest&, ProgressFunction& p) {
+         p.call = [&](std::uint64_t) { return !::unlink(source.c_str()) || errno == ENOENT; };
        }, RLIM_INFINITY, {}, false, true},
   };
   for (const Case& c : cases) {
@@ -332,14 +341,15 @@ TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
     WriteFile(source, c.text);
     BatchRequest request = Request(data, source);
     request.countDistinctNames = true;  // its thread ends with the run, however the run ends
-    if (c.prepare) c.prepare(request);
+    ProgressFunction progress;
+    if (c.prepare) c.prepare(request, progress);
     if (c.fileLimit != RLIM_INFINITY) {
-      const std::optional<Failure> error = InChildWithFileLimit(c.fileLimit, [&] { return RunBatch(request); });
+      const std::optional<Failure> error = InChildWithFileLimit(c.fileLimit, [&] { return RunBatch(request, progress); });
       ASSERT_TRUE(error.has_value());
       EXPECT_EQ(error->path, c.error->path);
       EXPECT_EQ(error->code, c.error->code);
     } else {
-      const BatchOutcome outcome = RunBatch(request);
+      const BatchOutcome outcome = RunBatch(request, progress);
       EXPECT_EQ(outcome.cancelled, c.cancelled);
       EXPECT_EQ(outcome.error.has_value(), c.error.has_value());
       if (outcome.error && c.error) {

@@ -1,7 +1,7 @@
 // Bad input that takes long or alters the system, end to end through the
 // main window: sources of gigabytes, a data directory made immutable or put
-// on a full tmpfs, a file read by a user who may not read it. Cases that the
-// system here does not allow are skipped with a message.
+// on a full tmpfs, a file read or written by a user who may not read it.
+// Cases that the system here does not allow are skipped with a message.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -102,6 +102,15 @@ TEST(BadInput, SystemCases) {
          env.platform.Confirm(env.dir / "secret.htm");
          env.message = env.dir / "secret.htm";
        }, nullptr, nullptr, [](Env& env, TForm1& form) { ClickAsNobody(env, form, "Button6"); }},
+      {"a staging file that may be written but not read", [](Env& env) {
+         // The run writes the staging file but never reads it; one that
+         // could not be read back still stops the run, naming it.
+         ASSERT_EQ(::chmod(env.dir.Path().c_str(), 0777), 0);
+         WriteFile(env.In("indata.txt"), "http://a.example/\n");
+         WriteFile(env.In("o.txt"), "previous staging\n");
+         ASSERT_EQ(::chmod(env.In("o.txt").c_str(), 0222), 0);
+         env.message = env.In("o.txt");
+       }, nullptr, nullptr, [](Env& env, TForm1& form) { ClickAsNobody(env, form, "Button4"); }},
   };
   RunBadInputCases(cases);
 }

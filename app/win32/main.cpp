@@ -7,7 +7,7 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   WindowPlatform platform(instance);
   try {
-    SetApplicationTitle("Brindlemark v1.0");
+    SetApplicationTitle(kApplicationTitle);
     StartUp();
     platform.Run();
   } catch (const std::exception& e) {

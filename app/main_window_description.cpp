@@ -1,6 +1,8 @@
 // Names follow the window description: components and handlers keep the
 // names of the form they describe.
-#include "app/main_window_layout.h"
+#include "app/main_window_description.h"
+
+#include "texts/interface_text.h"  // EXAMPLE_DOMAIN
 
 namespace {
 

@@ -1,0 +1,18 @@
+#include "settings/run_request.h"
+
+std::string RunSettings::DataPath(std::string_view fileName) const {
+  return ComposeDataPath(dataDir, static_cast<std::int32_t>(dataDir.size()), fileName);
+}
+
+BatchRequest BuildBatchRequest(const RunSettings& settings, BatchAction action,
+                               const std::optional<std::string>& chosen) {
+  BatchRequest request;
+  request.action = action;
+  request.layout = chosen ? Layout::ChosenFile : Layout::DataFile;
+  request.source = chosen ? *chosen : settings.DataPath("indata.txt");
+  request.files = RunFiles::From([&settings](std::string_view name) { return settings.DataPath(name); });
+  request.engineHost = settings.conf.engineHost;
+  request.schemes = settings.conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
+  request.removeRepeats = settings.removeRepeats;
+  return request;
+}

@@ -1,0 +1,85 @@
+// The words the program shows: warnings about files and launches, the
+// progress window's texts, the first start's questions, the lookup's
+// empty-input warning and the About boxes' link. Each function that has a
+// text per language takes the interface language as an argument; kEnglish
+// gives the English text, any other value the Russian one, as the window has
+// always shown them. The window descriptions (the controls and menus of a
+// form, as a form file holds them) keep their own captions. A new text goes
+// here, beside the texts of its kind.
+//
+// texts/ sits on the settings/ floor and includes only platform/: app/, about/ and lookup/ all include it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/file_io.h"
+#include "platform/platform.h"
+
+// Interface languages, as the program keeps them.
+inline constexpr std::int32_t kRussian = 1;
+inline constexpr std::int32_t kEnglish = 2;
+
+// The application's title: the caption of its own warning boxes.
+inline constexpr const char* kApplicationTitle = "Brindlemark v1.0";
+
+// The example site name shown in the input field's hint and in the lookup's
+// warning.
+#define EXAMPLE_DOMAIN "example.com"
+
+// A message box: its text and its caption.
+struct BoxText {
+  std::string text;
+  std::string caption;
+};
+// Shows it as a warning box.
+void ShowBox(const BoxText& box);
+
+// --- the first start, asked in both languages at once ---------------------
+
+// Asks for the data file.
+BoxText FirstStartBox();
+// A chosen name that is not "indata.txt".
+BoxText WrongChoiceBox();
+// A data file that cannot be made where it was chosen, at `path`: its folder
+// does not exist, or is not ours to write. The text names the folder with
+// its last separator, or "." for a bare name.
+BoxText NoFolderBox(const std::string& path);
+
+// --- files ----------------------------------------------------------------
+
+// Names the file and the system's reason for the error `code`; for a source
+// that is not a regular file, that reason; for a data directory that another
+// run is writing (native::kFolderBusy), only that and the folder.
+std::string FileWarningText(std::int32_t language, FileAction action, const std::string& path, int code);
+// Shows that text in a warning box captioned with the application's title.
+void WarnFileProblem(std::int32_t language, const FileError& e);
+
+// --- launches -------------------------------------------------------------
+
+// Names the program, the system's reason, and what to install or set so that
+// it can be started.
+std::string LaunchWarningText(std::int32_t language, const LaunchFailure& failure);
+void WarnLaunchFailure(std::int32_t language, const LaunchFailure& failure);
+
+// --- the progress window of a batch command -------------------------------
+
+// Its caption, the command's name ("Count TIC" when `countTic`, else
+// "Extract WWW addresses"), and its Cancel button.
+ProgressTexts BatchWindowTexts(std::int32_t language, bool countTic);
+// The text over the bar while the run reads its source, and while the
+// removal of repeated names reads the name list: the stage, then the name of
+// the file at `path`.
+std::string SourceStageText(std::int32_t language, const std::string& path);
+std::string NameListStageText(std::int32_t language, const std::string& path);
+
+// --- the single-site lookup -----------------------------------------------
+
+// The warning of an empty input field.
+BoxText EmptyInputBox(std::int32_t language);
+
+// --- the About boxes ------------------------------------------------------
+
+// The link's text for a page on this computer (a "file:" address); the same
+// words in both boxes.
+std::string HomePageLinkText(std::int32_t language);
