@@ -3,13 +3,13 @@
 #include <exception>
 
 #include "app/main_window.h"
-#include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_translations.h"
+#include "platform/qt/window_platform.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   InstallQtTranslations();
-  QtPlatform platform;
+  WindowPlatform platform;
   try {
     SetApplicationTitle(kApplicationTitle);
     QApplication::setApplicationName("Brindlemark");

@@ -1,6 +1,6 @@
 // The operating system's side of files: the few calls that the portable file
 // layer (platform/file_io.h) and the settings need, one implementation per
-// system (platform/posix/, platform/win32/). Paths are bytes as the settings
+// system (platform/posix/, platform/windows/). Paths are bytes as the settings
 // files hold them. Every call that can fail returns 0 or the system's error
 // code, which ErrorText turns into the system's words.
 #pragma once
@@ -81,7 +81,7 @@ int CreateReplacement(const std::string& path, std::string& temp);
 // Puts the file `from` in the place of `to` in one step: whatever `to` named
 // (a file, a symbolic link) is replaced, never written through.
 //   POSIX: rename(2).
-//   Windows (platform/win32/native_file_win32.cpp):
+//   Windows (platform/windows/native_file.cpp):
 //     MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING), both paths widened
 //     from the ANSI code page; a link at `to` is replaced as a file.
 int ReplaceFile(const std::string& from, const std::string& to);
@@ -91,9 +91,11 @@ int RemoveFile(const std::string& path);
 // An exclusive lock on a folder, between processes (and between two locks of
 // one process), held until UnlockFolder or the process ends.
 //   POSIX: flock(2) on the folder itself, so no file is added to it.
-//   Windows (with the Windows build): LockFileEx on a hidden lock file
-//     ".brindlemark.lock" in the folder, opened with FILE_SHARE_DELETE; the
-//     README names it.
+//   Windows (platform/windows/native_file.cpp): LockFileEx on a hidden,
+//     empty lock file ".brindlemark.lock" in the folder, opened with
+//     FILE_SHARE_DELETE. The file stays in the folder after the run: were it
+//     removed while another process waits on it, a third could lock a new
+//     file of that name and write the folder at the same time.
 // Returns kFolderBusy when another lock holds the folder and `wait` is
 // false; with `wait` it waits until the lock is free. A system that cannot
 // lock the folder at all (a network folder without locks) gives its code.

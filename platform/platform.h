@@ -1,6 +1,7 @@
 // The services that the program's logic asks of the system: message boxes,
 // file dialogs, the file-existence test, shell launches, the clipboard, and
-// showing forms. The program installs the Qt implementation; tests install a
+// showing forms. Each window program installs its system's WindowPlatform
+// (platform/qt/ on Linux, platform/win32/ on Windows); tests install a
 // scripted one. Plain C++ types only.
 #pragma once
 
@@ -66,7 +67,8 @@ class Platform {
   virtual bool Execute(OpenDialog& dialog) = 0;
 
   // True when a file (or folder) of exactly this path exists; no wildcards.
-  virtual bool FileExists(const std::string& path);
+  // The same on every platform: the system's side answers it.
+  bool FileExists(const std::string& path);
 
   // Opens the target with its default handler ("xdg-open target"). Returns
   // what failed when the handler could not be started.
@@ -91,7 +93,7 @@ class Platform {
   virtual void FormConstructed(Form& form) { (void)form; }
 };
 
-// The platform in use. Install() takes no ownership.
+// The platform in use. InstallPlatform() takes no ownership.
 Platform& CurrentPlatform();
 void InstallPlatform(Platform* p);
 

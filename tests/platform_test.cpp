@@ -12,8 +12,8 @@
 #include "about/help_addresses.h"
 #include "app/main_window_description.h"
 #include "platform/form.h"
-#include "platform/posix/spawn.h"
 #include "platform/program_path.h"
+#include "platform/spawn.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
 

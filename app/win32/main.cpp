@@ -2,10 +2,10 @@
 #include <exception>
 
 #include "app/main_window.h"
-#include "platform/win32/win32_platform.h"  // after the headers that name MessageBox
+#include "platform/win32/window_platform.h"  // after the headers that name MessageBox
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  Win32Platform platform(instance);
+  WindowPlatform platform(instance);
   try {
     SetApplicationTitle(kApplicationTitle);
     StartUp();

@@ -4,32 +4,25 @@
 // window mirrors the form's components as they change.
 #pragma once
 
-// Before windows.h, which would rename the platform's member MessageBox.
-#include "platform/platform.h"
-
-#include <windows.h>
-#undef MessageBox
-
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/platform.h"
+#include "platform/win32/window_base.h"
 
 // The application's exception box: error icon, captioned with its title,
 // owned by no window.
 void ShowExceptionBox(const std::string& message);
 
-class Win32FormWindow : public FormView {
+class FormWindow : public FormView, public WindowBase {
  public:
   // `owner` is the window that a dialog form stays above; null for the main window.
-  Win32FormWindow(Form& form, HINSTANCE instance, HWND owner);
-  ~Win32FormWindow() override;
-  Win32FormWindow(const Win32FormWindow&) = delete;
-  Win32FormWindow& operator=(const Win32FormWindow&) = delete;
+  FormWindow(Form& form, HINSTANCE instance, HWND owner);
+  ~FormWindow() override;
 
   Form& Model() const { return form_; }
-  HWND Handle() const { return hwnd_; }
   bool IsDialog() const { return form_.Desc().menu.empty(); }
 
   void ComponentChanged(Component& c) override;
@@ -42,10 +35,8 @@ class Win32FormWindow : public FormView {
   // Shows the window centred on the work area, the focus on the first tab stop.
   void ShowCentred();
   void EndModal(int result);
-  // Keyboard handling for a message of this window before it is dispatched:
-  // the menu's shortcut keys, then Tab, Enter and the arrows among the
-  // controls. True when the message was used.
-  bool PreTranslate(MSG& msg);
+  // The menu's shortcut keys, then the dialog keys among the controls.
+  bool PreTranslate(MSG& msg) override;
   // While busy, the close box and Alt+F4 leave the main window open.
   void SetBusy(bool busy) { busy_ = busy; }
   // The font of the window's first button, else the form's.
@@ -53,10 +44,13 @@ class Win32FormWindow : public FormView {
 
  protected:
   void ShowException(const std::string& message) override;
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // A label in the colour of its description's font.
+  COLORREF StaticTextColour(HWND control) const override;
+  // The main window's end ends the message loop.
+  void OnDestroyed() override;
 
  private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(WPARAM wParam, LPARAM lParam);
   void BuildControls();
   void BuildAccelerators();
@@ -71,7 +65,6 @@ class Win32FormWindow : public FormView {
   Form& form_;
   HINSTANCE instance_;
   HWND owner_;
-  HWND hwnd_ = nullptr;
   HWND tooltip_ = nullptr;
   HMENU menu_ = nullptr;
   HACCEL accelerators_ = nullptr;

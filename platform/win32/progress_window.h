@@ -3,45 +3,34 @@
 // which stays disabled while it shows.
 #pragma once
 
-// Before windows.h, which would rename the platform's member MessageBox.
-#include "platform/shared_progress.h"
-
-#include <windows.h>
-#undef MessageBox
-
 #include <string>
 
-class Win32ProgressWindow {
+#include "platform/shared_progress.h"
+#include "platform/win32/window_base.h"
+
+class ProgressWindow : public WindowBase {
  public:
   // Shows the window centred over `owner` (may be null), in `font`.
-  Win32ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const ProgressTexts& texts,
-                      SharedProgress& progress);
+  ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const ProgressTexts& texts, SharedProgress& progress);
   // Enables the owner again, activates it and closes the window.
-  ~Win32ProgressWindow();
-  Win32ProgressWindow(const Win32ProgressWindow&) = delete;
-  Win32ProgressWindow& operator=(const Win32ProgressWindow&) = delete;
+  ~ProgressWindow() override;
 
-  HWND Handle() const { return hwnd_; }
   // Shows the latest text and count.
   void Refresh();
-  // Keyboard handling among the window's controls: Tab, Enter, Escape.
-  bool PreTranslate(MSG& msg);
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // Asks the work to stop; the window stays until the work has ended.
   void Cancel();
   std::wstring Shortened(const std::wstring& line) const;
 
   SharedProgress& progress_;
-  HWND owner_;
   HFONT font_;
-  HWND hwnd_ = nullptr;
   HWND text_ = nullptr;
   HWND bar_ = nullptr;
   HWND cancel_ = nullptr;
-  bool ownerDisabled_ = false;
   bool marquee_ = false;
   int textWidth_ = 0;
 };

@@ -16,8 +16,8 @@
 
 #include "app/main_window.h"
 #include "platform/qt/form_window.h"
-#include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_translations.h"
+#include "platform/qt/window_platform.h"
 #include "qt/qt_app.h"
 #include "settings/settings.h"
 #include "support/scripted_platform.h"
@@ -52,7 +52,7 @@ QStringList MainWindowTexts() {
 // The texts of the open dialog's two buttons, read while it is open, after
 // which it is cancelled.
 QString FileDialogButtons() {
-  QtPlatform platform;
+  WindowPlatform platform;
   OpenDialog dialog;
   dialog.filters = {{"*.htm", "*.*htm*"}, {"*.*", "*.*"}};
   QString buttons;

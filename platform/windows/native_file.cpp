@@ -23,7 +23,7 @@
 #include <random>
 
 #include "platform/native_file.h"
-#include "platform/win32/text_win32.h"
+#include "platform/windows/wide_text.h"
 
 namespace native {
 

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/qt/qt_platform.h"
+#include "platform/qt/window_platform.h"
 #include "qt/qt_app.h"
 
 namespace {
@@ -45,13 +45,13 @@ class ShowCounter : public QObject {
   QString name_;
 };
 
-class QtPlatformTest : public ::testing::Test {
+class WindowPlatformTest : public ::testing::Test {
  protected:
   void SetUp() override { TestApplication(); }
 };
 
-TEST_F(QtPlatformTest, LongWorkShowsItsProgressWindowAndCancelStopsIt) {
-  QtPlatform platform;
+TEST_F(WindowPlatformTest, LongWorkShowsItsProgressWindowAndCancelStopsIt) {
+  WindowPlatform platform;
   platform.SetProgressDelay(0ms);
   QString caption, text, cancel;
   bool modal = false;
@@ -88,8 +88,8 @@ TEST_F(QtPlatformTest, LongWorkShowsItsProgressWindowAndCancelStopsIt) {
   EXPECT_EQ(VisibleTopLevel("ProgressWindow"), nullptr);
 }
 
-TEST_F(QtPlatformTest, WorkEndedBeforeTheDelayShowsNoWindow) {
-  QtPlatform platform;
+TEST_F(WindowPlatformTest, WorkEndedBeforeTheDelayShowsNoWindow) {
+  WindowPlatform platform;
   platform.SetProgressDelay(1h);
   ShowCounter shown("ProgressWindow");
   int stages = 0;
@@ -109,8 +109,8 @@ TEST_F(QtPlatformTest, WorkEndedBeforeTheDelayShowsNoWindow) {
 // A box with no owner: no window is blocked while it waits; a path of
 // thousands of bytes breaks across lines within the screen, and Ctrl+C
 // copies the caption and the text as given.
-TEST_F(QtPlatformTest, MessageBoxLeavesOtherWindowsEnabledAndFitsTheScreen) {
-  QtPlatform platform;
+TEST_F(WindowPlatformTest, MessageBoxLeavesOtherWindowsEnabledAndFitsTheScreen) {
+  WindowPlatform platform;
   std::string path = "/home/user";
   while (path.size() < 5000) path += "/a_rather_long_folder_name";
   const std::string text = "Cannot write the file\n" + path + "out.html\n\nNo space left on device";

@@ -2,14 +2,14 @@
 // caller's thread keeps the message loop; its progress passes through, and
 // what it throws reaches the caller once it has ended. (The window itself
 // is driven under Xvfb by test_wine_progress.sh.)
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/window_platform.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-TEST(Win32Progress, WorkRunsOnAThreadOfItsOwnAndWhatItThrowsReachesTheCaller) {
-  Win32Platform platform(GetModuleHandleW(nullptr));
+TEST(WindowPlatform, WorkRunsOnAThreadOfItsOwnAndWhatItThrowsReachesTheCaller) {
+  WindowPlatform platform(GetModuleHandleW(nullptr));
   DWORD workThread = GetCurrentThreadId();
   bool going = false;
   platform.RunWithProgress(nullptr, {"Count TIC", "Cancel"}, [&](WorkProgress& progress) {

@@ -1,11 +1,10 @@
 #include "platform/program_path.h"
 
-#ifdef _WIN32
 #include <windows.h>
 
 #include <vector>
 
-#include "platform/win32/text_win32.h"
+#include "platform/windows/wide_text.h"
 
 std::string RunningProgramPath() {
   std::vector<wchar_t> buffer(MAX_PATH);
@@ -20,20 +19,3 @@ std::string RunningProgramPath() {
     buffer.resize(buffer.size() * 2);
   }
 }
-
-#else
-#include <unistd.h>
-
-#include <vector>
-
-std::string RunningProgramPath() {
-  std::vector<char> buffer(256);
-  for (;;) {
-    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(n));
-    if (buffer.size() >= 65536) return {};
-    buffer.resize(buffer.size() * 2);
-  }
-}
-#endif

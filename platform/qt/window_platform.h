@@ -11,10 +11,10 @@
 #include "platform/qt/form_window.h"
 #include "platform/shared_progress.h"
 
-class QtPlatform : public QObject, public Platform {
+class WindowPlatform : public QObject, public Platform {
  public:
-  QtPlatform();
-  ~QtPlatform() override;
+  WindowPlatform();
+  ~WindowPlatform() override;
 
   void MessageBox(const std::string& text, const std::string& caption) override;
   void ShowException(const std::string& message) override;

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/win32/text_win32.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
 
-const wchar_t* kWindowClass = L"BrindlemarkForm";
+const WindowClass kFormClass{
+    .name = L"BrindlemarkForm", .style = CS_HREDRAW | CS_VREDRAW, .programIcon = true, .commonControls = ICC_WIN95_CLASSES};
 
 // Control identifiers: controls by their row in the description, menu items
 // by theirs, and the shortcut keys by their letter.
@@ -29,31 +30,9 @@ bool IsSubmenu(const FormDesc& desc, std::string_view name) {
   return false;
 }
 
-void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
-  static bool registered = false;
-  if (registered) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kWindowClass;
-  RegisterClassExW(&wc);
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&icc);
-  registered = true;
-}
-
 }  // namespace
 
-Win32FormWindow::Win32FormWindow(Form& form, HINSTANCE instance, HWND owner)
-    : form_(form), instance_(instance), owner_(owner) {
-  RegisterWindowClass(instance, &Win32FormWindow::Proc);
+FormWindow::FormWindow(Form& form, HINSTANCE instance, HWND owner) : form_(form), instance_(instance), owner_(owner) {
   const FormDesc& desc = form.Desc();
   DWORD style, exStyle = WS_EX_CONTROLPARENT;
   int width, height;
@@ -69,8 +48,8 @@ Win32FormWindow::Win32FormWindow(Form& form, HINSTANCE instance, HWND owner)
     width = desc.clientWidth + kClassicFrameWidth;
     height = desc.clientHeight + kClassicFrameHeight;
   }
-  hwnd_ = CreateWindowExW(exStyle, kWindowClass, WideFromUtf8(form.Caption()).c_str(), style, CW_USEDEFAULT,
-                          CW_USEDEFAULT, width, height, IsDialog() ? owner : nullptr, nullptr, instance, this);
+  Create(kFormClass, instance, exStyle, WideFromUtf8(form.Caption()), style, CW_USEDEFAULT, CW_USEDEFAULT, width,
+         height, IsDialog() ? owner : nullptr);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(desc.font)), FALSE);
   BuildControls();
   BuildAccelerators();
@@ -80,17 +59,14 @@ Win32FormWindow::Win32FormWindow(Form& form, HINSTANCE instance, HWND owner)
   RebuildMenu();
 }
 
-Win32FormWindow::~Win32FormWindow() {
+FormWindow::~FormWindow() {
   form_.SetView(nullptr);
-  if (hwnd_) {
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-    DestroyWindow(hwnd_);
-  }
+  Destroy();
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
   for (auto& [key, font] : fonts_) DeleteObject(font);
 }
 
-HFONT Win32FormWindow::Font(const FontDesc& desc) {
+HFONT FormWindow::Font(const FontDesc& desc) {
   const FontDesc& formFont = form_.Desc().font;
   const FontDesc& base = desc.face.empty() ? formFont : desc;
   const int height = base.height > 0 ? base.height : formFont.height;
@@ -105,7 +81,7 @@ HFONT Win32FormWindow::Font(const FontDesc& desc) {
   return font;
 }
 
-RECT Win32FormWindow::Placement(const ControlDesc& desc) const {
+RECT FormWindow::Placement(const ControlDesc& desc) const {
   int left = desc.rect.left, top = desc.rect.top;
   // A control on a panel is placed in the panel's coordinates.
   for (const char* parent = desc.parent; *parent;) {
@@ -120,7 +96,7 @@ RECT Win32FormWindow::Placement(const ControlDesc& desc) const {
   return RECT{left, top, left + desc.rect.width, top + desc.rect.height};
 }
 
-void Win32FormWindow::BuildControls() {
+void FormWindow::BuildControls() {
   const auto& descs = form_.Desc().controls;
   std::vector<std::pair<int, HWND>> tabStops;
   for (std::size_t i = 0; i < descs.size(); ++i) {
@@ -178,7 +154,7 @@ void Win32FormWindow::BuildControls() {
     SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void Win32FormWindow::BuildAccelerators() {
+void FormWindow::BuildAccelerators() {
   std::vector<ACCEL> keys;
   for (const MenuDesc& m : form_.Desc().menu) {
     std::string_view key = m.shortcut;
@@ -190,7 +166,7 @@ void Win32FormWindow::BuildAccelerators() {
   if (!keys.empty()) accelerators_ = CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
 }
 
-void Win32FormWindow::RebuildMenu() {
+void FormWindow::RebuildMenu() {
   const FormDesc& desc = form_.Desc();
   if (desc.menu.empty() || building_) return;
   HMENU bar = CreateMenu();
@@ -225,9 +201,9 @@ void Win32FormWindow::RebuildMenu() {
   DrawMenuBar(hwnd_);
 }
 
-void Win32FormWindow::ComponentChanged(Component& c) { Sync(c); }
+void FormWindow::ComponentChanged(Component& c) { Sync(c); }
 
-void Win32FormWindow::Sync(Component& c) {
+void FormWindow::Sync(Component& c) {
   if (building_) return;
   if (c.MenuItem()) {
     RebuildMenu();
@@ -274,12 +250,12 @@ void Win32FormWindow::Sync(Component& c) {
   syncing_ = false;
 }
 
-const ControlDesc* Win32FormWindow::DescOf(HWND control) const {
+const ControlDesc* FormWindow::DescOf(HWND control) const {
   auto it = descs_.find(control);
   return it == descs_.end() ? nullptr : it->second;
 }
 
-void Win32FormWindow::Paint(HDC dc) {
+void FormWindow::Paint(HDC dc) {
   for (const ControlDesc& desc : form_.Desc().controls) {
     if (desc.kind != ComponentKind::Bevel && desc.kind != ComponentKind::Panel) continue;
     if (!form_[desc.name].Visible()) continue;
@@ -295,13 +271,13 @@ void Win32FormWindow::Paint(HDC dc) {
   }
 }
 
-HFONT Win32FormWindow::ButtonFont() {
+HFONT FormWindow::ButtonFont() {
   for (const ControlDesc& desc : form_.Desc().controls)
     if (desc.kind == ComponentKind::Button) return Font(desc.font);
   return Font(form_.Desc().font);
 }
 
-void Win32FormWindow::FocusFirst() {
+void FormWindow::FocusFirst() {
   HWND first = nullptr;
   int best = 1 << 30;
   for (const ControlDesc& desc : form_.Desc().controls) {
@@ -314,7 +290,7 @@ void Win32FormWindow::FocusFirst() {
   if (first) SetFocus(first);
 }
 
-void Win32FormWindow::ShowCentred() {
+void FormWindow::ShowCentred() {
   RECT area{}, outer{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   GetWindowRect(hwnd_, &outer);
@@ -327,35 +303,21 @@ void Win32FormWindow::ShowCentred() {
   FocusFirst();
 }
 
-int Win32FormWindow::ShowModal() {
-  HWND owner = owner_ && IsWindowEnabled(owner_) ? owner_ : nullptr;
-  if (owner) EnableWindow(owner, FALSE);
+int FormWindow::ShowModal() {
+  DisableOwner(owner_);
   modal_ = true;
   modalDone_ = false;
   modalResult_ = 0;
   ShowCentred();
-  MSG msg;
-  bool quit = false;
-  while (!modalDone_) {
-    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
-      quit = true;
-      break;
-    }
-    if (!PreTranslate(msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  const std::optional<int> quit =
+      RunMessageLoop([this] { return modalDone_; }, [this](MSG& msg) { return PreTranslate(msg); });
   modal_ = false;
-  // The owner comes back before this window goes, so that it is activated.
-  if (owner) EnableWindow(owner, TRUE);
-  ShowWindow(hwnd_, SW_HIDE);
-  if (owner) SetActiveWindow(owner);
-  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  ReleaseOwner();
+  if (quit) PostQuitMessage(*quit);
   return modalResult_;
 }
 
-void Win32FormWindow::Close() {
+void FormWindow::Close() {
   if (!hwnd_) return;
   if (IsDialog()) {
     EndModal(0);
@@ -369,20 +331,20 @@ void ShowExceptionBox(const std::string& message) {
               MB_ICONERROR | MB_OK);
 }
 
-void Win32FormWindow::ShowException(const std::string& message) { ShowExceptionBox(message); }
+void FormWindow::ShowException(const std::string& message) { ShowExceptionBox(message); }
 
-void Win32FormWindow::EndModal(int result) {
+void FormWindow::EndModal(int result) {
   modalResult_ = result;
   modalDone_ = true;
   if (!modal_) ShowWindow(hwnd_, SW_HIDE);
 }
 
-bool Win32FormWindow::PreTranslate(MSG& msg) {
+bool FormWindow::PreTranslate(MSG& msg) {
   if (accelerators_ && IsWindowEnabled(hwnd_) && TranslateAcceleratorW(hwnd_, accelerators_, &msg)) return true;
-  return IsDialogMessageW(hwnd_, &msg) != FALSE;
+  return WindowBase::PreTranslate(msg);
 }
 
-void Win32FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+void FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const int code = HIWORD(wParam);
   const auto& controls = form_.Desc().controls;
@@ -434,19 +396,7 @@ void Win32FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-LRESULT CALLBACK Win32FormWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<Win32FormWindow*>(create->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<Win32FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return self->OnMessage(message, wParam, lParam);
-}
-
-LRESULT Win32FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       OnCommand(wParam, lParam);
@@ -457,14 +407,6 @@ LRESULT Win32FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Paint(dc);
       EndPaint(hwnd_, &ps);
       return 0;
-    }
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      const ControlDesc* desc = DescOf(reinterpret_cast<HWND>(lParam));
-      const std::uint32_t rgb = desc ? desc->font.colour : 0;
-      SetTextColor(dc, rgb ? RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF) : GetSysColor(COLOR_BTNTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_SETCURSOR: {
       const ControlDesc* desc = DescOf(reinterpret_cast<HWND>(wParam));
@@ -491,15 +433,18 @@ LRESULT Win32FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(hwnd_);
       }
       return 0;
-    case WM_DESTROY: {
-      HWND hwnd = hwnd_;
-      hwnd_ = nullptr;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      if (!IsDialog()) PostQuitMessage(0);
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
     default:
       break;
   }
-  return DefWindowProcW(hwnd_, message, wParam, lParam);
+  return WindowBase::OnMessage(message, wParam, lParam);
+}
+
+COLORREF FormWindow::StaticTextColour(HWND control) const {
+  const ControlDesc* desc = DescOf(control);
+  const std::uint32_t rgb = desc ? desc->font.colour : 0;
+  return rgb ? RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF) : WindowBase::StaticTextColour(control);
+}
+
+void FormWindow::OnDestroyed() {
+  if (!IsDialog()) PostQuitMessage(0);
 }

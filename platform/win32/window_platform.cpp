@@ -1,4 +1,4 @@
-#include "platform/win32/win32_platform.h"
+#include "platform/win32/window_platform.h"
 
 #include <commdlg.h>
 #include <shellapi.h>
@@ -7,7 +7,7 @@
 
 #include "platform/shared_progress.h"
 #include "platform/win32/progress_window.h"
-#include "platform/win32/text_win32.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
 
@@ -20,20 +20,20 @@ bool IsUserInput(UINT message) {
 
 }  // namespace
 
-Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) { InstallPlatform(this); }
+WindowPlatform::WindowPlatform(HINSTANCE instance) : instance_(instance) { InstallPlatform(this); }
 
-Win32Platform::~Win32Platform() {
+WindowPlatform::~WindowPlatform() {
   windows_.clear();
   InstallPlatform(nullptr);
 }
 
-void Win32Platform::MessageBox(const std::string& text, const std::string& caption) {
+void WindowPlatform::MessageBox(const std::string& text, const std::string& caption) {
   ::MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), MB_ICONWARNING | MB_OK);
 }
 
-void Win32Platform::ShowException(const std::string& message) { ShowExceptionBox(message); }
+void WindowPlatform::ShowException(const std::string& message) { ShowExceptionBox(message); }
 
-bool Win32Platform::Execute(OpenDialog& dialog) {
+bool WindowPlatform::Execute(OpenDialog& dialog) {
   // "text\0pattern\0" for each entry, and one more "\0" at the end.
   std::wstring filter;
   for (const auto& f : dialog.filters) {
@@ -71,18 +71,18 @@ bool Win32Platform::Execute(OpenDialog& dialog) {
   return true;
 }
 
-Win32FormWindow* Win32Platform::WindowOf(const Form* form) const {
+FormWindow* WindowPlatform::WindowOf(const Form* form) const {
   auto it = windows_.find(form);
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-HWND Win32Platform::OwnerOf(const Form* form) const {
-  Win32FormWindow* w = WindowOf(form);
+HWND WindowPlatform::OwnerOf(const Form* form) const {
+  FormWindow* w = WindowOf(form);
   return w ? w->Handle() : nullptr;
 }
 
-std::optional<LaunchFailure> Win32Platform::Launch(const Form* owner, const std::string& file,
-                                                  const std::string* parameters) {
+std::optional<LaunchFailure> WindowPlatform::Launch(const Form* owner, const std::string& file,
+                                                    const std::string* parameters) {
   const std::wstring wideFile = WideFromTarget(file);
   const std::wstring wideParameters = parameters ? WideFromTarget(*parameters) : std::wstring();
   // The shell's "open", as ShellExecute does it, and without
@@ -100,19 +100,19 @@ std::optional<LaunchFailure> Win32Platform::Launch(const Form* owner, const std:
   return std::nullopt;
 }
 
-std::optional<LaunchFailure> Win32Platform::ShellOpen(const Form* owner, const std::string& target) {
+std::optional<LaunchFailure> WindowPlatform::ShellOpen(const Form* owner, const std::string& target) {
   return Launch(owner, target, nullptr);
 }
 
-std::optional<LaunchFailure> Win32Platform::StartProgram(const Form* owner, const std::string& program,
-                                                         const std::string& argument) {
+std::optional<LaunchFailure> WindowPlatform::StartProgram(const Form* owner, const std::string& program,
+                                                          const std::string& argument) {
   return Launch(owner, program, &argument);
 }
 
-void Win32Platform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
-                                    const std::function<void(WorkProgress&)>& work) {
+void WindowPlatform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
+                                     const std::function<void(WorkProgress&)>& work) {
   SharedProgress progress;
-  Win32FormWindow* over = WindowOf(owner);
+  FormWindow* over = WindowOf(owner);
   if (!over || !over->Handle()) over = WindowOf(mainForm_);
   const DWORD thread = GetCurrentThreadId();
   const auto start = std::chrono::steady_clock::now();
@@ -122,44 +122,36 @@ void Win32Platform::RunWithProgress(const Form* owner, const ProgressTexts& text
   // be lost to another loop (a window being moved).
   const UINT_PTR tick = SetTimer(nullptr, 0, 40, nullptr);
   // The main window stays open while the work goes on.
-  Win32FormWindow* main = WindowOf(mainForm_);
+  FormWindow* main = WindowOf(mainForm_);
   if (main) main->SetBusy(true);
-  std::unique_ptr<Win32ProgressWindow> window;
-  MSG msg{};
-  bool quit = false;
-  while (!worker.Finished()) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-    if (got <= 0) {  // the application is ending: stop the work and wait for it
-      quit = got == 0;
-      progress.AskToStop();
-      break;
-    }
-    // Painting and the rest go on; keys and the mouse reach only the
-    // progress window, and before it shows, no window.
-    if (IsUserInput(msg.message)) {
-      if (!window || !msg.hwnd || GetAncestor(msg.hwnd, GA_ROOT) != window->Handle()) continue;
-      if (window->PreTranslate(msg)) continue;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-    if (worker.Finished()) break;
-    if (!window) {
-      if (std::chrono::steady_clock::now() - start >= kProgressDelay)
-        window = std::make_unique<Win32ProgressWindow>(instance_, over ? over->Handle() : nullptr,
-                                                       over ? over->ButtonFont() : nullptr, texts, progress);
-    } else if (msg.message == WM_TIMER && !msg.hwnd) {
-      window->Refresh();
-    }
-  }
+  std::unique_ptr<ProgressWindow> window;
+  const std::optional<int> quit = RunMessageLoop(
+      [&] {
+        if (worker.Finished()) return true;
+        if (!window && std::chrono::steady_clock::now() - start >= kProgressDelay)
+          window = std::make_unique<ProgressWindow>(instance_, over ? over->Handle() : nullptr,
+                                                    over ? over->ButtonFont() : nullptr, texts, progress);
+        return false;
+      },
+      [&](MSG& msg) {
+        // Painting and the rest go on; keys and the mouse reach only the
+        // progress window, and before it shows, no window.
+        if (IsUserInput(msg.message))
+          return !window || !msg.hwnd || GetAncestor(msg.hwnd, GA_ROOT) != window->Handle() ||
+                 window->PreTranslate(msg);
+        if (window && msg.message == WM_TIMER && !msg.hwnd) window->Refresh();
+        return false;
+      });
+  if (quit) progress.AskToStop();  // the application is ending: stop the work and wait for it
   worker.Join();
   KillTimer(nullptr, tick);
   window.reset();
   if (main) main->SetBusy(false);
-  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  if (quit) PostQuitMessage(*quit);
   worker.RethrowFailure();
 }
 
-std::string Win32Platform::ClipboardText() {
+std::string WindowPlatform::ClipboardText() {
   if (!OpenClipboard(nullptr)) return {};
   std::string text;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
@@ -172,27 +164,23 @@ std::string Win32Platform::ClipboardText() {
   return text;
 }
 
-void Win32Platform::FormConstructed(Form& form) {
+void WindowPlatform::FormConstructed(Form& form) {
   // Dialog forms stay above the main window, the first form created.
   HWND owner = mainForm_ ? OwnerOf(mainForm_) : nullptr;
-  windows_[&form] = std::make_unique<Win32FormWindow>(form, instance_, owner);
+  windows_[&form] = std::make_unique<FormWindow>(form, instance_, owner);
   if (!mainForm_) mainForm_ = &form;
 }
 
-int Win32Platform::Run() {
-  Win32FormWindow* main = WindowOf(mainForm_);
+int WindowPlatform::Run() {
+  FormWindow* main = WindowOf(mainForm_);
   if (!main) return 0;
   main->ShowCentred();
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    // Keys go to the form whose window holds the control.
-    Win32FormWindow* target = nullptr;
+  // Keys go to the form whose window holds the control.
+  const auto toItsForm = [this](MSG& msg) {
     const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     for (auto& [form, window] : windows_)
-      if (window->Handle() && window->Handle() == root) target = window.get();
-    if (target && target->PreTranslate(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return static_cast<int>(msg.wParam);
+      if (window->Handle() && window->Handle() == root) return window->PreTranslate(msg);
+    return false;
+  };
+  return RunMessageLoop([] { return false; }, toItsForm).value_or(0);
 }

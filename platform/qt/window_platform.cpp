@@ -1,4 +1,4 @@
-#include "platform/qt/qt_platform.h"
+#include "platform/qt/window_platform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "platform/native_file.h"
-#include "platform/posix/spawn.h"
 #include "platform/qt/progress_window.h"
+#include "platform/spawn.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void ShowOwnerless(QMessageBox& box) {
 
 }  // namespace
 
-QtPlatform::QtPlatform() {
+WindowPlatform::WindowPlatform() {
   InstallPlatform(this);
   // Qt's file dialog keeps its history in ~/.config/QtProject.conf. The
   // program writes no file but its own, so that store is sent nowhere.
@@ -97,13 +97,13 @@ QtPlatform::QtPlatform() {
   qApp->installEventFilter(this);
 }
 
-QtPlatform::~QtPlatform() {
+WindowPlatform::~WindowPlatform() {
   qApp->removeEventFilter(this);
   windows_.clear();
   InstallPlatform(nullptr);
 }
 
-void QtPlatform::MessageBox(const std::string& text, const std::string& caption) {
+void WindowPlatform::MessageBox(const std::string& text, const std::string& caption) {
   QMessageBox box(QMessageBox::Warning, Q(caption), {}, QMessageBox::Ok);
   // Never wider than the screen: a long path breaks across lines, and the
   // box keeps the text as given for copying.
@@ -114,9 +114,9 @@ void QtPlatform::MessageBox(const std::string& text, const std::string& caption)
   ShowOwnerless(box);
 }
 
-void QtPlatform::ShowException(const std::string& message) { ShowExceptionBox(message); }
+void WindowPlatform::ShowException(const std::string& message) { ShowExceptionBox(message); }
 
-bool QtPlatform::Execute(OpenDialog& dialog) {
+bool WindowPlatform::Execute(OpenDialog& dialog) {
   QFileDialog fd(nullptr);
   fd.setOption(QFileDialog::DontUseNativeDialog, true);
   // Each entry shows its text and selects its pattern.
@@ -145,17 +145,17 @@ std::optional<LaunchFailure> Start(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-std::optional<LaunchFailure> QtPlatform::ShellOpen(const Form*, const std::string& target) {
+std::optional<LaunchFailure> WindowPlatform::ShellOpen(const Form*, const std::string& target) {
   return Start({"xdg-open", target});
 }
 
-std::optional<LaunchFailure> QtPlatform::StartProgram(const Form*, const std::string& program,
-                                                      const std::string& argument) {
+std::optional<LaunchFailure> WindowPlatform::StartProgram(const Form*, const std::string& program,
+                                                          const std::string& argument) {
   return Start({program, argument});
 }
 
-void QtPlatform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
-                                 const std::function<void(WorkProgress&)>& work) {
+void WindowPlatform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
+                                     const std::function<void(WorkProgress&)>& work) {
   SharedProgress progress;
   std::optional<WorkThread> worker;
   const auto finished = [&worker] { return worker && worker->Finished(); };
@@ -204,26 +204,26 @@ void QtPlatform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
   worker->RethrowFailure();
 }
 
-std::string QtPlatform::ClipboardText() { return QGuiApplication::clipboard()->text().toUtf8().toStdString(); }
+std::string WindowPlatform::ClipboardText() { return QGuiApplication::clipboard()->text().toUtf8().toStdString(); }
 
-void QtPlatform::FormConstructed(Form& form) {
+void WindowPlatform::FormConstructed(Form& form) {
   windows_[&form] = std::make_unique<FormWindow>(form);
   if (!mainForm_) mainForm_ = &form;
 }
 
-FormWindow* QtPlatform::WindowOf(const Form* form) const {
+FormWindow* WindowPlatform::WindowOf(const Form* form) const {
   auto it = windows_.find(form);
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-int QtPlatform::Run() {
+int WindowPlatform::Run() {
   FormWindow* w = WindowOf(mainForm_);
   if (!w) return 0;
   w->ShowCentred();
   return QApplication::exec();
 }
 
-bool QtPlatform::eventFilter(QObject* watched, QEvent* event) {
+bool WindowPlatform::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Close && busyWindow_ && watched == busyWindow_) {
     event->ignore();
     return true;

@@ -2,24 +2,19 @@
 // ShellExecuteExW, the clipboard, and a native window for every form (the
 // existence test, FindFirstFileW, is native::Exists). Texts for the screen
 // go through the wide-character functions; paths are ANSI bytes (see
-// text_win32.h).
+// platform/windows/wide_text.h).
 #pragma once
-
-// Before windows.h, which would rename the member MessageBox to MessageBoxW.
-#include "platform/platform.h"
-
-#include <windows.h>
-#undef MessageBox
 
 #include <map>
 #include <memory>
 
+#include "platform/platform.h"
 #include "platform/win32/form_window.h"
 
-class Win32Platform : public Platform {
+class WindowPlatform : public Platform {
  public:
-  explicit Win32Platform(HINSTANCE instance);
-  ~Win32Platform() override;
+  explicit WindowPlatform(HINSTANCE instance);
+  ~WindowPlatform() override;
 
   void MessageBox(const std::string& text, const std::string& caption) override;
   void ShowException(const std::string& message) override;
@@ -38,11 +33,11 @@ class Win32Platform : public Platform {
   int Run();
 
  private:
-  Win32FormWindow* WindowOf(const Form* form) const;
+  FormWindow* WindowOf(const Form* form) const;
   HWND OwnerOf(const Form* form) const;
   std::optional<LaunchFailure> Launch(const Form* owner, const std::string& file, const std::string* parameters);
 
   HINSTANCE instance_;
-  std::map<const Form*, std::unique_ptr<Win32FormWindow>> windows_;
+  std::map<const Form*, std::unique_ptr<FormWindow>> windows_;
   Form* mainForm_ = nullptr;
 };

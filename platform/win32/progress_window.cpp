@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "platform/win32/text_win32.h"
+#include "platform/windows/wide_text.h"
 
 namespace {
 
-const wchar_t* kWindowClass = L"BrindlemarkProgress";
+const WindowClass kProgressClass{.name = L"BrindlemarkProgress", .commonControls = ICC_PROGRESS_CLASS};
 
 // The bar's scale: steps of the stage's bytes, whatever their number.
 constexpr int kBarSteps = 1000;
@@ -19,28 +19,11 @@ constexpr int kBarHeight = 18;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 
-void RegisterWindowClass(HINSTANCE instance, WNDPROC proc) {
-  static bool registered = false;
-  if (registered) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kWindowClass;
-  RegisterClassExW(&wc);
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&icc);
-  registered = true;
-}
-
 }  // namespace
 
-Win32ProgressWindow::Win32ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const ProgressTexts& texts,
-                                         SharedProgress& progress)
-    : progress_(progress), owner_(owner), font_(font) {
-  RegisterWindowClass(instance, &Win32ProgressWindow::Proc);
+ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const ProgressTexts& texts,
+                               SharedProgress& progress)
+    : progress_(progress), font_(font) {
   int lineHeight = 13;
   if (HDC dc = GetDC(nullptr)) {
     HGDIOBJ old = SelectObject(dc, font_);
@@ -63,12 +46,11 @@ Win32ProgressWindow::Win32ProgressWindow(HINSTANCE instance, HWND owner, HFONT f
   // Centred over the owner, within the work area.
   RECT area{}, over{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  if (!owner_ || !GetWindowRect(owner_, &over)) over = area;
+  if (!owner || !GetWindowRect(owner, &over)) over = area;
   const int x = std::clamp<int>((over.left + over.right - w) / 2, area.left, std::max(area.left, area.right - w));
   const int y = std::clamp<int>((over.top + over.bottom - h) / 2, area.top, std::max(area.top, area.bottom - h));
 
-  hwnd_ = CreateWindowExW(exStyle, kWindowClass, WideFromUtf8(texts.caption).c_str(), style, x, y, w, h, owner_,
-                          nullptr, instance, this);
+  Create(kProgressClass, instance, exStyle, WideFromUtf8(texts.caption), style, x, y, w, h, owner);
   text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kMargin, kMargin,
                           textWidth_, textHeight, hwnd_, nullptr, instance, nullptr);
   bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, kMargin, barTop, textWidth_, kBarHeight,
@@ -83,27 +65,16 @@ Win32ProgressWindow::Win32ProgressWindow(HINSTANCE instance, HWND owner, HFONT f
   Refresh();
 
   // Modal: the owner takes no input until the window goes.
-  if (owner_ && IsWindowEnabled(owner_)) {
-    EnableWindow(owner_, FALSE);
-    ownerDisabled_ = true;
-  }
+  DisableOwner(owner);
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
   SetForegroundWindow(hwnd_);
   SetFocus(cancel_);
 }
 
-Win32ProgressWindow::~Win32ProgressWindow() {
-  // The owner comes back before this window goes, so that it is activated.
-  if (ownerDisabled_ && IsWindow(owner_)) EnableWindow(owner_, TRUE);
-  if (!hwnd_) return;
-  ShowWindow(hwnd_, SW_HIDE);
-  if (owner_) SetActiveWindow(owner_);
-  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-  DestroyWindow(hwnd_);
-}
+ProgressWindow::~ProgressWindow() { ReleaseOwner(); }
 
-std::wstring Win32ProgressWindow::Shortened(const std::wstring& line) const {
+std::wstring ProgressWindow::Shortened(const std::wstring& line) const {
   HDC dc = GetDC(text_);
   HGDIOBJ old = SelectObject(dc, font_);
   const auto fits = [&](const std::wstring& s) {
@@ -123,7 +94,7 @@ std::wstring Win32ProgressWindow::Shortened(const std::wstring& line) const {
   return shown;
 }
 
-void Win32ProgressWindow::Refresh() {
+void ProgressWindow::Refresh() {
   std::string text;
   if (progress_.TakeText(text)) {
     // Each line within the window's width, a long file name shortened in its middle.
@@ -153,27 +124,13 @@ void Win32ProgressWindow::Refresh() {
   SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(step), 0);
 }
 
-bool Win32ProgressWindow::PreTranslate(MSG& msg) { return IsDialogMessageW(hwnd_, &msg) != FALSE; }
-
-void Win32ProgressWindow::Cancel() {
+void ProgressWindow::Cancel() {
   progress_.AskToStop();
   if (GetFocus() == cancel_) SetFocus(hwnd_);
   EnableWindow(cancel_, FALSE);
 }
 
-LRESULT CALLBACK Win32ProgressWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<Win32ProgressWindow*>(create->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<Win32ProgressWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return self->OnMessage(message, wParam, lParam);
-}
-
-LRESULT Win32ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       // The button (Space or Enter on it), and Escape through the dialog keys.
@@ -182,20 +139,7 @@ LRESULT Win32ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_CLOSE:  // the close box and Alt+F4
       Cancel();
       return 0;
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
-    case WM_NCDESTROY: {  // with its owner, when that goes first
-      HWND hwnd = hwnd_;
-      hwnd_ = nullptr;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
     default:
-      break;
+      return WindowBase::OnMessage(message, wParam, lParam);
   }
-  return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
