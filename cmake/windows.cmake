@@ -33,12 +33,8 @@ file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS ${SRC}/platform/win32/*_gui.cpp)
 add_library(brindlemark_win32 STATIC ${WIN32_SOURCES})
 target_link_libraries(brindlemark_win32 PUBLIC brindlemark_core comctl32 comdlg32 shell32 gdi32 user32)
 
-# The icon resource comes from the packaging picture.
-find_program(ICOTOOL icotool REQUIRED)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/brindlemark.ico
-  COMMAND ${ICOTOOL} -c -o ${CMAKE_BINARY_DIR}/brindlemark.ico ${SRC}/packaging/brindlemark.png
-  DEPENDS ${SRC}/packaging/brindlemark.png VERBATIM)
-add_custom_target(brindlemark_icon DEPENDS ${CMAKE_BINARY_DIR}/brindlemark.ico)
+# The icon resource: brindlemark.ico, rendered from the packaging drawing.
+include(${SRC}/packaging/icons.cmake)
 configure_file(${SRC}/platform/win32/brindlemark.rc.in ${CMAKE_BINARY_DIR}/brindlemark.rc @ONLY)
 
 add_executable(brindlemark WIN32 ${SRC}/app/win32/main.cpp ${CMAKE_BINARY_DIR}/brindlemark.rc)
@@ -125,3 +121,6 @@ if(BRINDLEMARK_TESTS)
   set_tests_properties(win_e2e_progress PROPERTIES LABELS "windows;e2e" TIMEOUT 300 RUN_SERIAL TRUE
     FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
 endif()
+
+# The installer beside the zip, and its test under Wine.
+include(${SRC}/packaging/windows/installer.cmake)
