@@ -21,6 +21,7 @@ RequestExecutionLevel user
 !define SETTINGS_DIR "$APPDATA\Brindlemark"
 
 Name "Brindlemark v${VERSION}"
+BrandingText "Brindlemark v${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Brindlemark"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
