@@ -66,8 +66,12 @@ install_and_check() {
 uninstall_and_check() {
   find "$SETTINGS" "$WORK/data" -type f -exec md5sum {} + | sort > "$WORK/user-files"
   wine "$INSTALL/uninstall.exe" /S </dev/null >> "$WORK/app.log" 2>&1 || fail "the uninstaller failed"
-  # The uninstaller runs on from a copy of itself in the temporary folder.
-  for _ in $(seq 600); do [ -e "$INSTALL" ] || break; sleep 0.1; done
+  # The uninstaller runs on from a copy of itself in the temporary folder:
+  # wait (a minute at most) for its last steps, the folder and the entry.
+  for _ in $(seq 600); do
+    if [ ! -e "$INSTALL" ] && ! wine reg query "$UNINSTALL_KEY" </dev/null >/dev/null 2>&1; then break; fi
+    sleep 0.1
+  done
   [ ! -e "$INSTALL" ] || fail "the program's folder is left: $(find "$INSTALL")"
   [ ! -e "$SHORTCUT" ] || fail "the shortcut is left"
   if wine reg query "$UNINSTALL_KEY" </dev/null >/dev/null 2>&1; then fail "still among the installed programs"; fi
@@ -88,7 +92,11 @@ printf '%s\\' "$(winpath "$WORK/data")" > "$SETTINGS/sett.txt"
 printf 'e' > "$SETTINGS/set.txt"
 printf '0' > "$SETTINGS/setb.txt"
 printf '0' > "$SETTINGS/setr.txt"
-(exec wine start /wait "$SHORTCUT_WIN" </dev/null >> "$WORK/app.log" 2>&1) &
+# Started as the shortcut starts it, from what the shortcut holds (Wine's
+# "start" of a .lnk does not wait for the program it starts).
+target=$(sed -n 's/^target=//p' "$WORK/shortcut.txt")
+folder=$(sed -n 's/^folder=//p' "$WORK/shortcut.txt")
+(cd "$(unixpath "$folder")" && exec wine "$target" </dev/null >> "$WORK/app.log" 2>&1) &
 APP_PID=$!
 wait_window "Brindlemark v1.0" > /dev/null
 wine "$WINE_BUILD/ask-to-close.exe" "Brindlemark v1.0" </dev/null >/dev/null 2>&1 || fail "could not ask the window to close"
