@@ -17,12 +17,8 @@ target_compile_definitions(brindlemark_window_logic PUBLIC BRINDLEMARK_HELP_DIR=
 # The window's side of the platform: native controls from the descriptions.
 target_link_libraries(brindlemark_win32_view PUBLIC comctl32 comdlg32 shell32 gdi32 user32)
 
-# The icon resource comes from the packaging picture.
-find_program(ICOTOOL icotool REQUIRED)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/brindlemark.ico
-  COMMAND ${ICOTOOL} -c -o ${CMAKE_BINARY_DIR}/brindlemark.ico ${SRC}/packaging/brindlemark.png
-  DEPENDS ${SRC}/packaging/brindlemark.png VERBATIM)
-add_custom_target(brindlemark_icon DEPENDS ${CMAKE_BINARY_DIR}/brindlemark.ico)
+# The icon resource: brindlemark.ico, rendered from the packaging drawing.
+include(${SRC}/packaging/icons.cmake)
 configure_file(${SRC}/platform/win32/brindlemark.rc.in ${CMAKE_BINARY_DIR}/brindlemark.rc @ONLY)
 
 add_executable(brindlemark WIN32 ${SRC}/app/win32/main.cpp ${CMAKE_BINARY_DIR}/brindlemark.rc)
@@ -39,3 +35,6 @@ if(BRINDLEMARK_TESTS)
   enable_testing()
   add_subdirectory(tests)
 endif()
+
+# The installer beside the zip, and its test under Wine.
+include(${SRC}/packaging/windows/installer.cmake)

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Debian package made from this build: its name and fields, every file
-# in its place under /usr, and the programs running from a scratch root that
-# the package was unpacked into.
+# in its place under /usr, what the desktop reads (entry, metainfo, icons)
+# valid, the build's day on the man page, and the programs running from a
+# scratch root that the package was unpacked into.
 set -euo pipefail
 CPACK=${1:?usage: $0 path/to/cpack build-folder}
 BUILD=${2:?usage: $0 path/to/cpack build-folder}
@@ -37,6 +38,42 @@ for f in share/applications/brindlemark.desktop share/icons/hicolor/32x32/apps/b
   [ -s "$ROOT/usr/$f" ] || fail "not in the package: $f"
 done
 grep -qx 'Exec=brindlemark-launch' "$ROOT/usr/share/applications/brindlemark.desktop" || fail "desktop entry Exec"
+
+# The desktop entry and the metainfo as the desktop's tools read them; the
+# metainfo's launchable is the packaged desktop entry. A desktop entry in the
+# web browsers' category would be offered as one.
+desktop-file-validate "$ROOT/usr/share/applications/brindlemark.desktop" || fail "desktop entry invalid"
+if grep -q '^Categories=.*WebBrowser' "$ROOT/usr/share/applications/brindlemark.desktop"; then
+  fail "desktop entry in WebBrowser"
+fi
+metainfo=$ROOT/usr/share/metainfo/org.brindlemark.Brindlemark.metainfo.xml
+[ -s "$metainfo" ] || fail "not in the package: $metainfo"
+appstreamcli validate --no-net "$metainfo" > "$WORK/appstream.log" 2>&1 || fail "metainfo: $(cat "$WORK/appstream.log")"
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+[ -f "$ROOT/usr/share/applications/$launchable" ] || fail "metainfo launchable '$launchable' not packaged"
+
+# The icon at every size of the theme, each a PNG of that size (the width and
+# height fields of its header), and the drawing it is rendered from.
+for size in 16 24 32 48 64 128 256; do
+  icon=$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/brindlemark.png
+  [ -s "$icon" ] || fail "not in the package: icon ${size}x${size}"
+  [ "$(od -An -tx1 -N8 "$icon" | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "icon ${size}x${size} is not a PNG"
+  want=$(printf '%08x%08x' "$size" "$size")
+  [ "$(od -An -tx1 -j16 -N8 "$icon" | tr -d ' \n')" = "$want" ] || fail "icon ${size}x${size} has another size"
+done
+grep -q '<svg' "$ROOT/usr/share/icons/hicolor/scalable/apps/brindlemark.svg" || fail "no scalable icon"
+
+# The man page and the metainfo's release carry the day of the build: the
+# day the build last wrote them (or the day before, for a write just past
+# midnight), or the day of SOURCE_DATE_EPOCH when that was set.
+written=$(stat -c %Y "$BUILD/dated/brindlemark-batch.1") || fail "the build wrote no dated man page"
+days="$(date -u -d "@$written" +%F) $(date -u -d "@$((written - 86400))" +%F)"
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then days="$days $(date -u -d "@$SOURCE_DATE_EPOCH" +%F)"; fi
+man_date=$(gzip -dcf "$ROOT/usr/share/man/man1/brindlemark-batch.1"* | sed -n 's/^\.TH [^ ]* [^ ]* "\([^"]*\)".*/\1/p')
+release_date=$(sed -n 's:.*<release version="1.0" date="\([^"]*\)".*:\1:p' "$metainfo")
+for d in "man page:$man_date" "metainfo release:$release_date"; do
+  case " $days " in *" ${d#*:} "*) ;; *) fail "${d%%:*} dated '${d#*:}', not the build's day ($days)" ;; esac
+done
 
 # The programs find every library they link to on this machine, and the
 # command runs from the unpacked root.

@@ -1,0 +1,111 @@
+#!/bin/bash
+# The per-user installer under Wine, as a user runs it: a silent install
+# (/S) puts the shipped files into the user's programs folder, lists the
+# uninstaller among the installed programs and makes a Start-menu shortcut to
+# brindlemark.exe whose "Start in" folder is the user's application-data
+# folder for Brindlemark; the program started through that shortcut finds
+# the settings kept there; a silent uninstall leaves nothing of the program
+# and every file of the user's. Once in English, once in Russian (the
+# shortcut's description in the system's language).
+WINE_BUILD=${2:?usage: $0 brindlemark-setup-x86_64.exe WINDOWS_BUILD_DIR}
+source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/wine_lib.sh"
+source "$(dirname "$0")/wine_window_lib.sh"
+SETUP=$BIN
+# Wine would copy Start-menu shortcuts into this machine's own menus.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brindlemark'
+
+start_wine_display
+
+# The user's folders as Windows names them, and where they lie here.
+winenv() { wine cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r\n'; }
+unixpath() { realpath -m "$(winepath -u "$1" 2>/dev/null)"; }
+INSTALL_WIN="$(winenv LOCALAPPDATA)\\Programs\\Brindlemark"
+SETTINGS_WIN="$(winenv APPDATA)\\Brindlemark"
+SHORTCUT_WIN="$(winenv APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Brindlemark.lnk"
+INSTALL=$(unixpath "$INSTALL_WIN")
+SETTINGS=$(unixpath "$SETTINGS_WIN")
+SHORTCUT=$(unixpath "$SHORTCUT_WIN")
+[ -n "$INSTALL" ] && [ -n "$SETTINGS" ] && [ -n "$SHORTCUT" ] || fail "no user folders in the Wine prefix"
+
+# Whatever an earlier run that failed half-way left in the shared prefix.
+rm -rf "$INSTALL" "$SETTINGS" "$SHORTCUT"
+wine reg delete "$UNINSTALL_KEY" /f </dev/null >/dev/null 2>&1 || true
+
+reg_value() {
+  wine reg query "$UNINSTALL_KEY" /v "$1" </dev/null 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
+}
+
+# Installs silently under the locale $1 and checks what the installer put in
+# place; the shortcut's description must be $2.
+install_and_check() {
+  LANG=$1 wine "$SETUP" /S </dev/null >> "$WORK/app.log" 2>&1 || fail "the installer failed"
+  # The shipped files, byte for byte, and the uninstaller beside them.
+  diff -r -x uninstall.exe "$WINE_BUILD/stage/Brindlemark" "$INSTALL" > "$WORK/diff" ||
+    fail "installed files differ from the shipped ones: $(cat "$WORK/diff")"
+  [ -f "$INSTALL/uninstall.exe" ] || fail "no uninstaller"
+  [ -d "$SETTINGS" ] || fail "no settings folder $SETTINGS_WIN"
+
+  wine "$WINE_BUILD/read-shortcut.exe" "$SHORTCUT_WIN" </dev/null > "$WORK/shortcut" 2>/dev/null ||
+    fail "no shortcut $SHORTCUT_WIN"
+  tr -d '\r' < "$WORK/shortcut" > "$WORK/shortcut.txt"
+  printf '%s\n' "target=$INSTALL_WIN\\brindlemark.exe" "folder=$SETTINGS_WIN" "arguments=" \
+    "description=$2" > "$WORK/shortcut.want"
+  diff "$WORK/shortcut.want" "$WORK/shortcut.txt" > "$WORK/diff" || fail "the shortcut: $(cat "$WORK/diff")"
+
+  [ "$(reg_value DisplayName)" = Brindlemark ] || fail "installed programs: DisplayName '$(reg_value DisplayName)'"
+  [ "$(reg_value DisplayVersion)" = 1.0 ] || fail "installed programs: DisplayVersion '$(reg_value DisplayVersion)'"
+  [ "$(reg_value UninstallString)" = "\"$INSTALL_WIN\\uninstall.exe\"" ] ||
+    fail "installed programs: UninstallString '$(reg_value UninstallString)'"
+}
+
+# Uninstalls silently and checks that nothing of the program is left and
+# that the user's files are as they were.
+uninstall_and_check() {
+  find "$SETTINGS" "$WORK/data" -type f -exec md5sum {} + | sort > "$WORK/user-files"
+  wine "$INSTALL/uninstall.exe" /S </dev/null >> "$WORK/app.log" 2>&1 || fail "the uninstaller failed"
+  # The uninstaller runs on from a copy of itself in the temporary folder:
+  # wait (a minute at most) for its last steps, the folder and the entry.
+  for _ in $(seq 600); do
+    if [ ! -e "$INSTALL" ] && ! wine reg query "$UNINSTALL_KEY" </dev/null >/dev/null 2>&1; then break; fi
+    sleep 0.1
+  done
+  [ ! -e "$INSTALL" ] || fail "the program's folder is left: $(find "$INSTALL")"
+  [ ! -e "$SHORTCUT" ] || fail "the shortcut is left"
+  if wine reg query "$UNINSTALL_KEY" </dev/null >/dev/null 2>&1; then fail "still among the installed programs"; fi
+  find "$SETTINGS" "$WORK/data" -type f -exec md5sum {} + | sort | diff "$WORK/user-files" - > "$WORK/diff" ||
+    fail "the user's files changed: $(cat "$WORK/diff")"
+  find "$(realpath "$WINEPREFIX/drive_c")" -iname '*brindlemark*' ! -path "$SETTINGS" > "$WORK/left"
+  [ ! -s "$WORK/left" ] || fail "left behind: $(cat "$WORK/left")"
+}
+
+mkdir -p "$WORK/data"
+printf 'http://a.ru/\r\n' > "$WORK/data/indata.txt"
+
+install_and_check en_US.UTF-8 "Look up the Yandex TIC of web sites and build TIC reports from lists of links"
+# The user's settings in the shortcut's folder: the program started through
+# the shortcut finds them (else it would ask for the data file), and writes
+# nothing into its own folder.
+printf '%s\\' "$(winpath "$WORK/data")" > "$SETTINGS/sett.txt"
+printf 'e' > "$SETTINGS/set.txt"
+printf '0' > "$SETTINGS/setb.txt"
+printf '0' > "$SETTINGS/setr.txt"
+# Started as the shortcut starts it, from what the shortcut holds (Wine's
+# "start" of a .lnk does not wait for the program it starts).
+target=$(sed -n 's/^target=//p' "$WORK/shortcut.txt")
+folder=$(sed -n 's/^folder=//p' "$WORK/shortcut.txt")
+(cd "$(unixpath "$folder")" && exec wine "$target" </dev/null >> "$WORK/app.log" 2>&1) &
+APP_PID=$!
+wait_window "Brindlemark v1.0" > /dev/null
+wine "$WINE_BUILD/ask-to-close.exe" "Brindlemark v1.0" </dev/null >/dev/null 2>&1 || fail "could not ask the window to close"
+for _ in $(seq 300); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+wait_exit
+diff -r -x uninstall.exe "$WINE_BUILD/stage/Brindlemark" "$INSTALL" > "$WORK/diff" ||
+  fail "the program wrote into its own folder: $(cat "$WORK/diff")"
+uninstall_and_check
+
+install_and_check ru_RU.UTF-8 "Определение ТИЦ Яндекса для сайтов и отчёты о ТИЦ по спискам ссылок"
+uninstall_and_check
+echo "windows installer: ok"
