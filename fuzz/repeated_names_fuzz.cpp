@@ -10,6 +10,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "report/duplicate_removal.h"
+#include "report/extraction.h"
 #include "report/name_set.h"
 #include "report/report_writer.h"
 #include "support/plain_removal.h"
