@@ -15,7 +15,8 @@ inline constexpr int kExitInterrupted = 130;  // Ctrl+C: 128 + SIGINT
 // Runs the command line `argv` (argv[0] is the program's name): parses the
 // options, reads the settings, runs the batch command and prints its summary
 // to `out`. Messages go to `err`; the progress line too, when `errIsTerminal`.
-// Returns the exit code. Sets the program-wide settings variables.
+// Returns the exit code. It reads the settings into a request of its own and
+// sets no program-wide variable.
 //
 // `interrupted`, when given, is the signal number that a signal handler
 // stores when Ctrl+C (or SIGTERM) comes: the run then stops as a cancel,
