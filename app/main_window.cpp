@@ -177,7 +177,13 @@ void TForm1::FormCreate(Form&) {
     ShowBox(FirstStartBox());
     std::string candidate;
     for (;;) {
-      if (platform.Execute(OpenDialog2)) candidate = OpenDialog2.fileName;
+      // A cancel leaves the first start: nothing is kept, and the next
+      // start asks again.
+      if (!platform.Execute(OpenDialog2)) {
+        firstStartLeft_ = true;
+        return;
+      }
+      candidate = OpenDialog2.fileName;
       if (EndsWithDataFileName(candidate)) {
         // A data file chosen by a name that does not exist yet starts out
         // empty, so that opening it shows an empty file rather than an
@@ -210,14 +216,16 @@ void TForm1::FormCreate(Form&) {
   }
 }
 
-void StartUp() {
+bool StartUp() {
   ResolveStartupDirectory();
   LoadBrindlemarkConf(StartupPath(kConfFile), Conf);
   // The About boxes' link warns in the language shown when it is clicked.
   SetAboutLink({MakerSite(Conf), [](const LaunchFailure& f) { WarnLaunchFailure(InterfaceLanguage, f); }});
   CreateForm(Form1);
+  if (Form1->FirstStartLeft()) return false;
   CreateForm(AboutBox);
   CreateForm(AboutBox1);
+  return true;
 }
 
 // --- interface language ----------------------------------------------------

@@ -16,14 +16,14 @@ std::string BatchStageText(BatchStage stage, const std::string& path) {
 
 namespace {
 
-// Runs the dialog until it has given the name of an existing file. A cancel
-// keeps the name chosen so far; at first there is none.
-std::string ChooseSourceFile(OpenDialog& dialog) {
+// Runs the dialog until it gives the name of an existing file; a confirmed
+// name that names no file brings it back. A cancel gives nullopt: the
+// command ends there.
+std::optional<std::string> ChooseSourceFile(OpenDialog& dialog) {
   Platform& platform = CurrentPlatform();
-  std::string chosen;
   for (;;) {
-    if (platform.Execute(dialog)) chosen = dialog.fileName;
-    if (!chosen.empty() && platform.FileExists(chosen)) return chosen;
+    if (!platform.Execute(dialog)) return std::nullopt;
+    if (!dialog.fileName.empty() && platform.FileExists(dialog.fileName)) return dialog.fileName;
   }
 }
 
@@ -68,9 +68,10 @@ std::optional<std::string> TForm1::ProcessDataFile(BatchAction action) {
 }
 
 std::optional<std::string> TForm1::ProcessChosenFile(BatchAction action) {
-  AddressCount = 0;
-  const std::string source = ChooseSourceFile(OpenDialog1);
-  auto shown = RunBatchSteps(action, Layout::ChosenFile, source);
+  // A cancelled dialog reads, writes and opens nothing.
+  std::optional<std::string> shown;
+  if (const std::optional<std::string> source = ChooseSourceFile(OpenDialog1))
+    shown = RunBatchSteps(action, Layout::ChosenFile, *source);
   OpenDialog1.fileName.clear();
   return shown;
 }

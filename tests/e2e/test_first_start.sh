@@ -1,11 +1,22 @@
 #!/bin/bash
-# The first start answered with the keyboard, a language chosen with the
-# mouse, and the settings files that stay behind.
+# The first start left with Escape, then answered with the keyboard, a
+# language chosen with the mouse, and the settings files that stay behind.
 source "$(dirname "$0")/lib.sh"
 start_x
-start_app
+FIRST_START="Adjustment of the program at the first start / Настройка программы при первом запуске"
 
-box=$(wait_window "Adjustment of the program at the first start / Настройка программы при первом запуске")
+# Escape in the dialog ends the program, and no data directory is kept.
+start_app
+box=$(wait_window "$FIRST_START")
+keys "$box" Return
+dialog=$(wait_window "Open")
+keys "$dialog" Escape
+wait_exit
+for f in sett.txt setb.txt setr.txt indata.txt; do [ ! -e "$APP_DIR/$f" ] || fail "$f was written"; done
+
+# The next start asks again.
+start_app
+box=$(wait_window "$FIRST_START")
 keys "$box" Return
 dialog=$(wait_window "Open")
 keys "$dialog" Return        # the preset name "indata" with its extension
