@@ -1,4 +1,7 @@
 // The interface language and preference commands.
+#include <cerrno>
+
+#include "platform/native_file.h"
 #include "support/app_fixture.h"
 
 namespace {
@@ -93,6 +96,41 @@ TEST_F(AppTest, ShortcutKeysReachTheShownLanguageOnly) {
     }
     EXPECT_EQ(form.ShortcutTarget("Ctrl+Q"), nullptr);
   }
+}
+
+// The system's reasons in a warning: those a person meets in the language
+// of the interface, any other in the system's words.
+TEST(Reasons, InTheInterfaceLanguage) {
+  const struct {
+    int code;
+    const char* russian;
+    const char* english;
+  } cases[] = {
+      {ENOENT, "Нет такого файла или каталога", "No such file or directory"},
+      {EACCES, "Отказано в доступе", "Permission denied"},
+      {EPERM, "Отказано в доступе", "Operation not permitted"},
+      {ENOSPC, "Нет места на устройстве", "No space left on device"},
+      {native::kFileInUse, "Файл занят другой программой", "The file is in use by another program"},
+      {native::kNotRegularFile, "это не обычный файл", "not a regular file"},
+      {EROFS, "Файловая система доступна только для чтения", "Read-only file system"},
+      {ENAMETOOLONG, "Слишком длинное имя файла", "File name too long"},
+      {EISDIR, "Это каталог", "Is a directory"},
+      {EMFILE, nullptr, nullptr},  // the system's words in both
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string system = native::ErrorText(c.code);
+    EXPECT_EQ(ReasonText(kRussian, c.code), c.russian ? c.russian : system);
+    EXPECT_EQ(ReasonText(kEnglish, c.code), c.english ? c.english : system);
+    // A file's warning ends with it.
+    const std::string warning = FileWarningText(kRussian, FileAction::Write, "/x/out.html", c.code);
+    EXPECT_EQ(warning, "Не удалось записать файл\n/x/out.html\n\n" + ReasonText(kRussian, c.code));
+  }
+  // A program that cannot be started.
+  EXPECT_EQ(LaunchWarningText(kRussian, {"x-www-browser", ENOENT, "No such file or directory"}),
+            "Не удалось запустить \"x-www-browser\":\nНет такого файла или каталога\n\nУкажите запускаемый "
+            "браузер в строке browser_program файла brindlemark.conf или выберите браузер \"Другой\" в меню "
+            "\"Настройки\".");
 }
 
 }  // namespace

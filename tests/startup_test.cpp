@@ -146,7 +146,7 @@ TEST_F(AppTest, ASettingThatCannotBeWrittenStillTakesEffectAndIsReported) {
   EXPECT_TRUE(form["N26"].Checked());
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_NE(platform.boxes[0].text.find(dir / "setr.txt"), std::string::npos);
-  EXPECT_NE(platform.boxes[0].text.find("Is a directory"), std::string::npos);
+  EXPECT_NE(platform.boxes[0].text.find("Это каталог"), std::string::npos);  // in the interface's language
   EXPECT_EQ(platform.boxes[0].caption, ApplicationTitle());
 }
 

@@ -1,5 +1,7 @@
 #include "texts/interface_text.h"
 
+#include <cerrno>
+
 #include "platform/native_file.h"
 
 namespace {
@@ -40,6 +42,40 @@ BoxText NoFolderBox(const std::string& path) {
 
 // --- files -----------------------------------------------------------------
 
+namespace {
+
+// The reasons a person meets, in each language.
+struct Reason {
+  int code;
+  const char* russian;
+  const char* english;
+};
+const Reason kReasons[] = {
+    {ENOENT, "Нет такого файла или каталога", "No such file or directory"},
+    {EACCES, "Отказано в доступе", "Permission denied"},
+    {EPERM, "Отказано в доступе", "Operation not permitted"},
+    {ENOSPC, "Нет места на устройстве", "No space left on device"},
+#ifdef EDQUOT
+    {EDQUOT, "Превышена дисковая квота", "Disk quota exceeded"},
+#endif
+    {EROFS, "Файловая система доступна только для чтения", "Read-only file system"},
+    {ENAMETOOLONG, "Слишком длинное имя файла", "File name too long"},
+    {EISDIR, "Это каталог", "Is a directory"},
+    {ENOTDIR, "Это не каталог", "Not a directory"},
+    {EIO, "Ошибка ввода/вывода", "Input/output error"},
+    {ETXTBSY, "Файл занят другой программой", "The file is in use by another program"},
+    {native::kFileInUse, "Файл занят другой программой", "The file is in use by another program"},
+    {native::kNotRegularFile, "это не обычный файл", "not a regular file"},
+};
+
+}  // namespace
+
+std::string ReasonText(std::int32_t language, int code) {
+  for (const Reason& r : kReasons)
+    if (r.code == code) return Pick(language, r.russian, r.english);
+  return native::ErrorText(code);
+}
+
 std::string FileWarningText(std::int32_t language, FileAction action, const std::string& path, int code) {
   if (code == native::kFolderBusy) {
     return Pick(language, "другой запуск записывает файлы этой папки данных",
@@ -58,9 +94,7 @@ std::string FileWarningText(std::int32_t language, FileAction action, const std:
       verb = Pick(language, "Не удалось записать файл", "Cannot write the file");
       break;
   }
-  std::string reason = native::ErrorText(code);
-  if (code == native::kNotRegularFile) reason = Pick(language, "это не обычный файл", "not a regular file");
-  return verb + ("\n" + path) + "\n\n" + reason;
+  return verb + ("\n" + path) + "\n\n" + ReasonText(language, code);
 }
 
 void WarnFileProblem(std::int32_t language, const FileError& e) {
@@ -71,7 +105,7 @@ void WarnFileProblem(std::int32_t language, const FileError& e) {
 
 std::string LaunchWarningText(std::int32_t language, const LaunchFailure& failure) {
   std::string text = Pick(language, "Не удалось запустить \"", "Cannot start \"");
-  text += failure.program + "\":\n" + failure.reason + "\n\n";
+  text += failure.program + "\":\n" + (failure.code ? ReasonText(language, failure.code) : failure.reason) + "\n\n";
   if (failure.program == "xdg-open") {
     text += Pick(language, "Файлы и адреса открывает программа xdg-open: установите пакет xdg-utils.",
                  "Files and addresses are opened by xdg-open: install the package xdg-utils.");

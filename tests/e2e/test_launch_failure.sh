@@ -50,7 +50,7 @@ keys "$main" ctrl+t
 box=$(wait_other_window "Brindlemark v1.0" "$main")
 text=$(box_text "$box")
 case "$text" in
-  *'Не удалось запустить "xdg-open"'*xdg-utils*) ;;
+  *'Не удалось запустить "xdg-open"'*'Нет такого файла или каталога'*xdg-utils*) ;;
   *) fail "box text: $text" ;;
 esac
 keys "$box" Return
