@@ -219,8 +219,11 @@ void TForm1::FormCreate(Form&) {
 bool StartUp() {
   ResolveStartupDirectory();
   LoadBrindlemarkConf(StartupPath(kConfFile), Conf);
-  // The About boxes' link warns in the language shown when it is clicked.
-  SetAboutLink({MakerSite(Conf), [](const LaunchFailure& f) { WarnLaunchFailure(InterfaceLanguage, f); }});
+  // The About boxes' link warns in the language shown when it is clicked,
+  // and an opening that fails later in the language shown then.
+  const auto warn = [](const LaunchFailure& f) { WarnLaunchFailure(InterfaceLanguage, f); };
+  SetAboutLink({MakerSite(Conf), warn});
+  CurrentPlatform().SetLaunchEnd(warn);
   CreateForm(Form1);
   if (Form1->FirstStartLeft()) return false;
   CreateForm(AboutBox);

@@ -103,7 +103,38 @@ void WarnFileProblem(std::int32_t language, const FileError& e) {
 
 // --- launches --------------------------------------------------------------
 
+namespace {
+
+// xdg-open's own failure statuses.
+struct EndReason {
+  int status;
+  const char* russian;
+  const char* english;
+};
+const EndReason kEndReasons[] = {
+    {1, "он не понял свою командную строку", "it did not understand its command line"},
+    {2, "файл не существует", "the file does not exist"},
+    {3, "не найдена программа, которая его откроет", "no program was found to open it"},
+    {4, "программа, которая его открывает, завершилась с ошибкой", "the program that opens it failed"},
+};
+
+// A handler that started and ended with a failure status: the target, the
+// status and what it means, and where to choose the program.
+std::string EndedLaunchText(std::int32_t language, const LaunchFailure& failure) {
+  std::string text = Pick(language, "Не удалось открыть \"", "Cannot open \"") + failure.target + "\":\n" +
+                     failure.program + Pick(language, " завершился с кодом ", " ended with status ") +
+                     std::to_string(failure.exitStatus);
+  for (const EndReason& r : kEndReasons)
+    if (r.status == failure.exitStatus) text += std::string(": ") + Pick(language, r.russian, r.english);
+  return text + ".\n\n" +
+         Pick(language, "Выберите программу для файлов или адресов этого типа в настройках рабочего стола.",
+              "Choose the program for files or addresses of this kind in the desktop's settings.");
+}
+
+}  // namespace
+
 std::string LaunchWarningText(std::int32_t language, const LaunchFailure& failure) {
+  if (failure.exitStatus != 0) return EndedLaunchText(language, failure);
   std::string text = Pick(language, "Не удалось запустить \"", "Cannot start \"");
   text += failure.program + "\":\n" + (failure.code ? ReasonText(language, failure.code) : failure.reason) + "\n\n";
   if (failure.program == "xdg-open") {

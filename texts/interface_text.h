@@ -64,7 +64,9 @@ void WarnFileProblem(std::int32_t language, const FileError& e);
 // --- launches -------------------------------------------------------------
 
 // Names the program, the system's reason, and what to install or set so that
-// it can be started.
+// it can be started; for a program that started and ended with a failure
+// status, the file or address it was to open, the status and its meaning, and
+// where to choose the program that opens it.
 std::string LaunchWarningText(std::int32_t language, const LaunchFailure& failure);
 void WarnLaunchFailure(std::int32_t language, const LaunchFailure& failure);
 

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QScreen>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <optional>
 
@@ -136,22 +137,28 @@ bool QtPlatform::Execute(OpenDialog& dialog) {
   return true;
 }
 
-namespace {
-
-std::optional<LaunchFailure> Start(const std::vector<std::string>& argv) {
-  if (int error = SpawnDetached(argv)) return LaunchFailure{argv[0], error, native::ErrorText(error)};
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<LaunchFailure> QtPlatform::ShellOpen(const Form*, const std::string& target) {
-  return Start({"xdg-open", target});
+  // xdg-open ends with a status of its own when it finds no program for the
+  // target (3) or that program fails (4). It may also run as long as the
+  // program it started, so its end is awaited by the message loop.
+  const std::string program = "xdg-open";
+  WatchedProgram started = SpawnWatched({program, target});
+  if (started.error) return LaunchFailure{program, started.error, native::ErrorText(started.error), target};
+  auto* watch = new QSocketNotifier(started.statusPipe, QSocketNotifier::Read, this);
+  QObject::connect(watch, &QSocketNotifier::activated, this, [this, watch, started, program, target]() mutable {
+    watch->setEnabled(false);
+    watch->deleteLater();
+    const int status = CollectExitStatus(started);
+    if (status > 0) LaunchEnded({program, 0, {}, target, status});
+  });
+  return std::nullopt;
 }
 
 std::optional<LaunchFailure> QtPlatform::StartProgram(const Form*, const std::string& program,
                                                       const std::string& argument) {
-  return Start({program, argument});
+  if (int error = SpawnDetached({program, argument}))
+    return LaunchFailure{program, error, native::ErrorText(error), argument};
+  return std::nullopt;
 }
 
 void QtPlatform::RunWithProgress(const Form* owner, const ProgressTexts& texts,
