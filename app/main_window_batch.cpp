@@ -16,6 +16,24 @@ std::string BatchStageText(BatchStage stage, const std::string& path) {
 
 namespace {
 
+// The folder of the last source chosen, kept beside the settings files.
+constexpr const char* kSourceFolderFile = "setf.txt";
+
+// The folder the chosen-file dialog opens in: the kept one while it exists,
+// else the person's documents folder.
+std::string SourceFolder() {
+  Platform& platform = CurrentPlatform();
+  const std::string kept = ReadSettingLine(StartupPath(kSourceFolderFile)).value_or("");
+  if (!kept.empty() && platform.FileExists(kept)) return kept;
+  return platform.DocumentsFolder();
+}
+
+// Keeps the folder of a chosen source for the next dialog, this start or a
+// later one. A settings folder that cannot be written loses only that.
+void RememberSourceFolder(const std::string& source) {
+  (void)WriteWholeFile(StartupPath(kSourceFolderFile), FolderOf(source));
+}
+
 // Runs the dialog until it gives the name of an existing file; a confirmed
 // name that names no file brings it back. A cancel gives nullopt: the
 // command ends there.
@@ -70,8 +88,11 @@ std::optional<std::string> TForm1::ProcessDataFile(BatchAction action) {
 std::optional<std::string> TForm1::ProcessChosenFile(BatchAction action) {
   // A cancelled dialog reads, writes and opens nothing.
   std::optional<std::string> shown;
-  if (const std::optional<std::string> source = ChooseSourceFile(OpenDialog1))
+  OpenDialog1.initialDir = SourceFolder();
+  if (const std::optional<std::string> source = ChooseSourceFile(OpenDialog1)) {
+    RememberSourceFolder(*source);
     shown = RunBatchSteps(action, Layout::ChosenFile, *source);
+  }
   OpenDialog1.fileName.clear();
   return shown;
 }

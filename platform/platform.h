@@ -23,6 +23,8 @@ struct OpenDialog {
   int filterIndex = 1;       // 1-based, the entry selected when it opens
   std::string defaultExt;    // appended to a typed name without extension
   std::string fileName;      // preset name; the chosen full path after a confirm
+  std::string initialDir;    // the folder it opens in; empty: the person's home
+                             // folder on Linux, the system's choice on Windows
 };
 
 // A program that could not be started: its name and the system's reason;
@@ -70,6 +72,9 @@ class Platform {
 
   // True when a file (or folder) of exactly this path exists; no wildcards.
   virtual bool FileExists(const std::string& path);
+  // The person's documents folder (the home folder when it has none); empty
+  // when the system cannot tell.
+  virtual std::string DocumentsFolder() { return {}; }
 
   // Opens the target with its default handler ("xdg-open target"). Returns
   // what failed when the handler could not be started. A handler that

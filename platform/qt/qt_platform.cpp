@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 #include <optional>
 
@@ -130,11 +133,20 @@ bool QtPlatform::Execute(OpenDialog& dialog) {
   if (dialog.filterIndex >= 1 && dialog.filterIndex <= filters.size())
     fd.selectNameFilter(filters[dialog.filterIndex - 1]);
   if (!dialog.defaultExt.empty()) fd.setDefaultSuffix(Q(dialog.defaultExt));
+  // Never in the working folder, which is the hidden settings folder when
+  // the program is started from the desktop's menu.
+  fd.setDirectory(dialog.initialDir.empty() ? QDir::homePath() : QFile::decodeName(dialog.initialDir.c_str()));
   if (!dialog.fileName.empty()) fd.selectFile(Q(dialog.fileName));
   if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
   dialog.fileName = QFile::encodeName(fd.selectedFiles().first()).toStdString();
   dialog.filterIndex = static_cast<int>(filters.indexOf(fd.selectedNameFilter())) + 1;
   return true;
+}
+
+std::string QtPlatform::DocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString folder = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+  return QFile::encodeName(folder).toStdString();
 }
 
 std::optional<LaunchFailure> QtPlatform::ShellOpen(const Form*, const std::string& target) {
