@@ -1,6 +1,7 @@
 #include "texts/interface_text.h"
 
 #include <cerrno>
+#include <span>
 
 #include "platform/native_file.h"
 
@@ -13,6 +14,20 @@ const char* Pick(std::int32_t language, const char* russian, const char* english
 }
 
 const char* kWrongChoiceCaption = "Choice wrong !  //   Выбор неправильный !";
+
+// A text in each language for a number: a system's error code, a program's
+// exit status.
+struct NumberText {
+  int number;
+  const char* russian;
+  const char* english;
+};
+// The table's text for the number in the language; null when it has none.
+const char* TextOf(std::span<const NumberText> table, int number, std::int32_t language) {
+  for (const NumberText& t : table)
+    if (t.number == number) return Pick(language, t.russian, t.english);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -45,12 +60,7 @@ BoxText NoFolderBox(const std::string& path) {
 namespace {
 
 // The reasons a person meets, in each language.
-struct Reason {
-  int code;
-  const char* russian;
-  const char* english;
-};
-const Reason kReasons[] = {
+const NumberText kReasons[] = {
     {ENOENT, "Нет такого файла или каталога", "No such file or directory"},
     {EACCES, "Отказано в доступе", "Permission denied"},
     {EPERM, "Отказано в доступе", "Operation not permitted"},
@@ -71,9 +81,8 @@ const Reason kReasons[] = {
 }  // namespace
 
 std::string ReasonText(std::int32_t language, int code) {
-  for (const Reason& r : kReasons)
-    if (r.code == code) return Pick(language, r.russian, r.english);
-  return native::ErrorText(code);
+  const char* text = TextOf(kReasons, code, language);
+  return text ? text : native::ErrorText(code);
 }
 
 std::string FileWarningText(std::int32_t language, FileAction action, const std::string& path, int code) {
@@ -106,12 +115,7 @@ void WarnFileProblem(std::int32_t language, const FileError& e) {
 namespace {
 
 // xdg-open's own failure statuses.
-struct EndReason {
-  int status;
-  const char* russian;
-  const char* english;
-};
-const EndReason kEndReasons[] = {
+const NumberText kEndReasons[] = {
     {1, "он не понял свою командную строку", "it did not understand its command line"},
     {2, "файл не существует", "the file does not exist"},
     {3, "не найдена программа, которая его откроет", "no program was found to open it"},
@@ -124,8 +128,7 @@ std::string EndedLaunchText(std::int32_t language, const LaunchFailure& failure)
   std::string text = Pick(language, "Не удалось открыть \"", "Cannot open \"") + failure.target + "\":\n" +
                      failure.program + Pick(language, " завершился с кодом ", " ended with status ") +
                      std::to_string(failure.exitStatus);
-  for (const EndReason& r : kEndReasons)
-    if (r.status == failure.exitStatus) text += std::string(": ") + Pick(language, r.russian, r.english);
+  if (const char* meaning = TextOf(kEndReasons, failure.exitStatus, language)) text += std::string(": ") + meaning;
   return text + ".\n\n" +
          Pick(language, "Выберите программу для файлов или адресов этого типа в настройках рабочего стола.",
               "Choose the program for files or addresses of this kind in the desktop's settings.");

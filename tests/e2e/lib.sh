@@ -168,6 +168,22 @@ expect_cancelled() {
   kill -0 "$APP_PID" || fail "the program ended"
 }
 
+# The caption of the first start's request.
+FIRST_START="Adjustment of the program at the first start / Настройка программы при первом запуске"
+
+# A first start left with Escape in its dialog: the program ends and keeps
+# no data directory.
+leave_first_start() {
+  start_app
+  local box dialog f
+  box=$(wait_window "$FIRST_START")
+  keys "$box" Return
+  dialog=$(wait_window "Open")
+  keys "$dialog" Escape
+  wait_exit
+  for f in sett.txt setb.txt setr.txt indata.txt; do [ ! -e "$APP_DIR/$f" ] || fail "$f was written"; done
+}
+
 wait_exit() {
   for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || { APP_PID=""; return 0; }; sleep 0.1; done
   fail "the program did not end"

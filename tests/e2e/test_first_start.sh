@@ -4,16 +4,9 @@
 # and the settings files that stay behind.
 source "$(dirname "$0")/lib.sh"
 start_x
-FIRST_START="Adjustment of the program at the first start / Настройка программы при первом запуске"
 
 # Escape in the dialog ends the program, and no data directory is kept.
-start_app
-box=$(wait_window "$FIRST_START")
-keys "$box" Return
-dialog=$(wait_window "Open")
-keys "$dialog" Escape
-wait_exit
-for f in sett.txt setb.txt setr.txt indata.txt; do [ ! -e "$APP_DIR/$f" ] || fail "$f was written"; done
+leave_first_start
 
 # The next start asks again.
 start_app

@@ -17,6 +17,13 @@ box_text() {
   xclip -selection clipboard -o 2>/dev/null || true
 }
 
+# Enter closes the box $1; the main window stays alone.
+close_box() {
+  keys "$1" Return
+  for _ in $(seq 50); do [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] && break; sleep 0.1; done
+  [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "the box did not close, or a second one came"
+}
+
 # The English window, and a browser program that does not exist.
 start_app
 main=$(wait_window "Brindlemark v1.0")
@@ -29,9 +36,7 @@ case "$text" in
   *) fail "box text: $text" ;;
 esac
 [ "$(count_windows "Brindlemark v1.0")" -eq 2 ] || fail "more than one box"
-keys "$box" Return
-for _ in $(seq 50); do [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] && break; sleep 0.1; done
-[ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "the box did not close"
+close_box "$box"
 [ ! -s "$LAUNCHES" ] || fail "something was launched: $(cat "$LAUNCHES")"
 # The window still answers.
 click_at "$main" 35 10 menu            # "Russian"
@@ -53,9 +58,7 @@ case "$text" in
   *'Не удалось запустить "xdg-open"'*'Нет такого файла или каталога'*xdg-utils*) ;;
   *) fail "box text: $text" ;;
 esac
-keys "$box" Return
-for _ in $(seq 50); do [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] && break; sleep 0.1; done
-[ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "the box did not close, or a second one came"
+close_box "$box"
 expect_file "$APP_DIR/outdata.txt" "a.example
 "
 kill -0 "$APP_PID" || fail "the program ended"
@@ -89,8 +92,6 @@ case "$text" in
   *"Cannot open \"$APP_DIR/indata.txt\""*'xdg-open ended with status 4'*) ;;
   *) fail "box text: $text" ;;
 esac
-keys "$box" Return
-for _ in $(seq 50); do [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] && break; sleep 0.1; done
-[ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "the box did not close, or a second one came"
+close_box "$box"
 kill -0 "$APP_PID" || fail "the program ended"
 echo "launch failure: ok"

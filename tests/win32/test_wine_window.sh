@@ -14,17 +14,10 @@ source "$(dirname "$0")/wine_window_lib.sh"
 APP_WIN=$(winpath "$APP_DIR")
 
 start_wine_display
-FIRST_START="Adjustment of the program at the first start / Настройка программы при первом запуске"
 
 # Escape in the first start's dialog ends the program and keeps no data
 # directory.
-start_app
-box=$(wait_window "$FIRST_START")
-keys "$box" Return
-dialog=$(wait_window "Open")
-keys "$dialog" Escape
-wait_exit
-for f in sett.txt setb.txt setr.txt indata.txt; do [ ! -e "$APP_DIR/$f" ] || fail "$f was written"; done
+leave_first_start
 
 # The next start asks again.
 start_app
