@@ -162,7 +162,8 @@ TEST_F(AppTest, ASettingThatCannotBeWrittenIsReportedAsOnLinux) {
   EXPECT_EQ(RemoveRepeats, 1);
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_NE(platform.boxes[0].text.find(dir.Path() + "\\setr.txt"), std::string::npos) << platform.boxes[0].text;
-  EXPECT_NE(platform.boxes[0].text.find("Is a directory"), std::string::npos) << platform.boxes[0].text;
+  // The reason in the interface's language.
+  EXPECT_NE(platform.boxes[0].text.find("Это каталог"), std::string::npos) << platform.boxes[0].text;
 }
 
 TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
