@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
     SetApplicationTitle(kApplicationTitle);
     QApplication::setApplicationName("Brindlemark");
     QApplication::setWindowIcon(QIcon(":/brindlemark.png"));
-    StartUp();
-    platform.Run();
+    if (StartUp()) platform.Run();
   } catch (const std::exception& e) {
     platform.ShowException(e.what());
   }

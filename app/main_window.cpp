@@ -177,7 +177,13 @@ void TForm1::FormCreate(Form&) {
     ShowBox(FirstStartBox());
     std::string candidate;
     for (;;) {
-      if (platform.Execute(OpenDialog2)) candidate = OpenDialog2.fileName;
+      // A cancel leaves the first start: nothing is kept, and the next
+      // start asks again.
+      if (!platform.Execute(OpenDialog2)) {
+        firstStartLeft_ = true;
+        return;
+      }
+      candidate = OpenDialog2.fileName;
       if (EndsWithDataFileName(candidate)) {
         // A data file chosen by a name that does not exist yet starts out
         // empty, so that opening it shows an empty file rather than an
@@ -210,14 +216,19 @@ void TForm1::FormCreate(Form&) {
   }
 }
 
-void StartUp() {
+bool StartUp() {
   ResolveStartupDirectory();
   LoadBrindlemarkConf(StartupPath(kConfFile), Conf);
-  // The About boxes' link warns in the language shown when it is clicked.
-  SetAboutLink({MakerSite(Conf), [](const LaunchFailure& f) { WarnLaunchFailure(InterfaceLanguage, f); }});
+  // The About boxes' link warns in the language shown when it is clicked,
+  // and an opening that fails later in the language shown then.
+  const auto warn = [](const LaunchFailure& f) { WarnLaunchFailure(InterfaceLanguage, f); };
+  SetAboutLink({MakerSite(Conf), warn});
+  CurrentPlatform().SetLaunchEnd(warn);
   CreateForm(Form1);
+  if (Form1->FirstStartLeft()) return false;
   CreateForm(AboutBox);
   CreateForm(AboutBox1);
+  return true;
 }
 
 // --- interface language ----------------------------------------------------

@@ -20,6 +20,9 @@ class TForm1 : public Form {
   ~TForm1() override;
 
   void FormCreate(Form& sender) override;
+  // True when the first start's dialog was cancelled: no data directory was
+  // chosen, and the program ends.
+  bool FirstStartLeft() const { return firstStartLeft_; }
 
   // Interface language.
   void ApplyRussianInterface();
@@ -75,6 +78,8 @@ class TForm1 : public Form {
   void CheckLanguageItems(bool russian);
   void ApplyPreference(std::size_t row);
   void ShowPreferenceMarks(const std::int32_t& variable);
+
+  bool firstStartLeft_ = false;
 };
 
 extern TForm1* Form1;
@@ -117,7 +122,9 @@ std::string BatchStageText(BatchStage stage, const std::string& path);
 
 // Start-up once the platform is installed: the settings folder (the working
 // directory), "brindlemark.conf", the main window, then the About boxes.
-void StartUp();
+// False when the first start was left: the program ends without showing a
+// window.
+bool StartUp();
 // Deletes the windows and sets every variable above back to its value when
 // the program is loaded (tests).
 void ResetProgramState();

@@ -17,14 +17,32 @@ std::string BatchStageText(BatchStage stage, const std::string& path) {
 
 namespace {
 
-// Runs the dialog until it has given the name of an existing file. A cancel
-// keeps the name chosen so far; at first there is none.
-std::string ChooseSourceFile(OpenDialog& dialog) {
+// The folder of the last source chosen, kept beside the settings files.
+constexpr const char* kSourceFolderFile = "setf.txt";
+
+// The folder the chosen-file dialog opens in: the kept one while it exists,
+// else the person's documents folder.
+std::string SourceFolder() {
   Platform& platform = CurrentPlatform();
-  std::string chosen;
+  const std::string kept = ReadSettingLine(StartupPath(kSourceFolderFile)).value_or("");
+  if (!kept.empty() && platform.FileExists(kept)) return kept;
+  return platform.DocumentsFolder();
+}
+
+// Keeps the folder of a chosen source for the next dialog, this start or a
+// later one. A settings folder that cannot be written loses only that.
+void RememberSourceFolder(const std::string& source) {
+  (void)WriteWholeFile(StartupPath(kSourceFolderFile), FolderOf(source));
+}
+
+// Runs the dialog until it gives the name of an existing file; a confirmed
+// name that names no file brings it back. A cancel gives nullopt: the
+// command ends there.
+std::optional<std::string> ChooseSourceFile(OpenDialog& dialog) {
+  Platform& platform = CurrentPlatform();
   for (;;) {
-    if (platform.Execute(dialog)) chosen = dialog.fileName;
-    if (!chosen.empty() && platform.FileExists(chosen)) return chosen;
+    if (!platform.Execute(dialog)) return std::nullopt;
+    if (!dialog.fileName.empty() && platform.FileExists(dialog.fileName)) return dialog.fileName;
   }
 }
 
@@ -75,9 +93,13 @@ std::optional<std::string> TForm1::ProcessDataFile(BatchAction action) {
 }
 
 std::optional<std::string> TForm1::ProcessChosenFile(BatchAction action) {
-  AddressCount = 0;
-  const std::string source = ChooseSourceFile(OpenDialog1);
-  auto shown = RunBatchSteps(action, source);
+  // A cancelled dialog reads, writes and opens nothing.
+  std::optional<std::string> shown;
+  OpenDialog1.initialDir = SourceFolder();
+  if (const std::optional<std::string> source = ChooseSourceFile(OpenDialog1)) {
+    RememberSourceFolder(*source);
+    shown = RunBatchSteps(action, *source);
+  }
   OpenDialog1.fileName.clear();
   return shown;
 }

@@ -6,10 +6,11 @@
 namespace native {
 
 // The system's codes are the C library's on every system (the Windows side
-// turns its own into them); two codes are the program's.
+// turns its own into them); three codes are the program's.
 std::string ErrorText(int code) {
   if (code == kNotRegularFile) return "not a regular file";
   if (code == kFolderBusy) return "another run is writing the files of this data directory";
+  if (code == kFileInUse) return "the file is in use by another program";
   return std::strerror(code);
 }
 

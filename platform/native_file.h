@@ -40,7 +40,8 @@ int InterruptedCode();
 // Refusals of the program's own, beside the system's codes.
 inline constexpr int kNotRegularFile = -1;  // OpenRegular: a pipe, a device, a folder...
 inline constexpr int kFolderBusy = -2;      // LockFolder: another process holds the lock
-// The system's words for a code (English ones for the two above).
+inline constexpr int kFileInUse = -3;       // Windows: another program holds the file open, not shared
+// The system's words for a code (English ones for the three above).
 std::string ErrorText(int code);
 
 enum class Kind { Regular, Folder, Other };

@@ -24,13 +24,18 @@ struct OpenDialog {
   int filterIndex = 1;       // 1-based, the entry selected when it opens
   std::string defaultExt;    // appended to a typed name without extension
   std::string fileName;      // preset name; the chosen full path after a confirm
+  std::string initialDir;    // the folder it opens in; empty: the person's home
+                             // folder on Linux, the system's choice on Windows
 };
 
-// A program that could not be started: its name and the system's reason.
+// A program that could not be started: its name and the system's reason;
+// or one that started and then ended with a failure status.
 struct LaunchFailure {
   std::string program;
   int code = 0;
   std::string reason;
+  std::string target;   // what it was to open
+  int exitStatus = 0;   // not 0: the program ran, and ended with this status
   bool operator==(const LaunchFailure&) const = default;
 };
 
@@ -69,9 +74,15 @@ class Platform {
   // True when a file (or folder) of exactly this path exists; no wildcards.
   // The same on every platform: the system's side answers it.
   bool FileExists(const std::string& path);
+  // The person's documents folder (the home folder when it has none); empty
+  // when the system cannot tell.
+  virtual std::string DocumentsFolder() { return {}; }
 
   // Opens the target with its default handler ("xdg-open target"). Returns
-  // what failed when the handler could not be started.
+  // what failed when the handler could not be started. A handler that
+  // starts and later ends with a failure status (xdg-open finding no program
+  // for the target) is told to the handler of SetLaunchEnd, on the window's
+  // thread; the Windows shell shows such failures itself.
   virtual std::optional<LaunchFailure> ShellOpen(const Form* owner, const std::string& target) = 0;
   // Starts the named program with the target as its one argument.
   virtual std::optional<LaunchFailure> StartProgram(const Form* owner, const std::string& program,
@@ -91,6 +102,17 @@ class Platform {
   // Called once a form's constructor has finished, before its creation
   // handler: the place to build the form's window, its view.
   virtual void FormConstructed(Form& form) { (void)form; }
+
+  // What to do with a default handler that ended with a failure status.
+  void SetLaunchEnd(std::function<void(const LaunchFailure&)> handler) { launchEnd_ = std::move(handler); }
+
+ protected:
+  void LaunchEnded(const LaunchFailure& failure) {
+    if (launchEnd_) launchEnd_(failure);
+  }
+
+ private:
+  std::function<void(const LaunchFailure&)> launchEnd_;
 };
 
 // The platform in use. InstallPlatform() takes no ownership.

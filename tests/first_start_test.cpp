@@ -11,24 +11,19 @@ const char* kWrongCaption = "Choice wrong !  //   Выбор неправиль�
 TEST_F(AppTest, FirstStartDialogLoop) {
   struct Case {
     const char* name;
-    std::vector<std::optional<std::string>> answers;  // relative to the folder; nullopt: cancel
+    std::vector<std::string> answers;                 // relative to the folder
     std::string dataDirSuffix;                        // DataDir is the folder + this
     std::size_t wrongChoices;
   };
   const Case cases[] = {
       {"confirmed at once", {"indata.txt"}, "/", 0},
-      {"cancel first", {std::nullopt, "indata.txt"}, "/", 1},
-      {"wrong name, then cancel", {"data.txt", std::nullopt, "indata.txt"}, "/", 2},
       {"capital letter", {"Indata.txt", "INDATA.TXT", "indata.txt"}, "/", 2},
       {"a prefix before the name", {"myindata.txt"}, "/my", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(dir / "set.txt", "e");
-    for (const auto& a : c.answers) {
-      if (a) platform.Confirm(dir / *a);
-      else platform.Cancel();
-    }
+    for (const auto& a : c.answers) platform.Confirm(dir / a);
     TForm1& form = Start(false);
 
     ASSERT_EQ(platform.boxes.size(), 1 + c.wrongChoices);
@@ -74,7 +69,7 @@ TEST_F(AppTest, FirstStartDialogLoop) {
 TEST_F(AppTest, FirstStartRefusesAFolderThatDoesNotExist) {
   const std::string missing = dir / "no such folder/";
   platform.Confirm(missing + "indata.txt");
-  platform.Cancel();  // the same choice again
+  platform.Confirm(missing + "indata.txt");
   platform.Confirm(dir / "indata.txt");
   Start(false);
   ASSERT_EQ(platform.boxes.size(), 3u);
@@ -88,6 +83,46 @@ TEST_F(AppTest, FirstStartRefusesAFolderThatDoesNotExist) {
   EXPECT_EQ(platform.dialogsShown[2].fileName, "indata");
   EXPECT_EQ(DataDir, dir.Path() + "/");
   EXPECT_FALSE(Exists(missing));
+}
+
+// A cancel in the dialog, at once or after a refused choice, leaves the
+// first start: no window, no settings file but the language's, and the next
+// start asks again.
+TEST_F(AppTest, FirstStartCanBeLeft) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> confirmed;  // before the cancel
+    std::size_t boxes;                   // the first start's, then one a refusal
+  };
+  const Case cases[] = {
+      {"cancel at once", {}, 1},
+      {"a wrong name, then cancel", {"data.txt"}, 2},
+      {"a folder that does not exist, then cancel", {"no such folder/indata.txt"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& a : c.confirmed) platform.Confirm(dir / a);
+    platform.Cancel();
+    EXPECT_FALSE(StartUp());
+    EXPECT_EQ(platform.boxes.size(), c.boxes);
+    EXPECT_EQ(platform.dialogsShown.size(), c.confirmed.size() + 1);
+    EXPECT_TRUE(platform.answers.empty());
+    EXPECT_TRUE(platform.modals.empty());
+    EXPECT_EQ(AboutBox, nullptr);
+    EXPECT_EQ(DataDir, "");
+    for (const char* file : {"sett.txt", "setb.txt", "setr.txt", "indata.txt"}) EXPECT_FALSE(Exists(dir / file)) << file;
+
+    // The next start asks again.
+    platform.Confirm(dir / "indata.txt");
+    Restart(false);
+    ASSERT_FALSE(platform.boxes.empty());
+    EXPECT_EQ(platform.boxes[0].caption, kFirstStartCaption);
+    EXPECT_EQ(ReadFile(dir / "sett.txt"), dir.Path() + "/");
+    ResetProgramState();
+    platform.Forget();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      std::filesystem::remove_all(entry.path());
+  }
 }
 
 TEST_F(AppTest, FirstStartKeepsAnExistingDataFile) {

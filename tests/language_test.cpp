@@ -1,4 +1,7 @@
 // The interface language and preference commands.
+#include <cerrno>
+
+#include "platform/native_file.h"
 #include "support/app_fixture.h"
 
 namespace {
@@ -93,6 +96,79 @@ TEST_F(AppTest, ShortcutKeysReachTheShownLanguageOnly) {
     }
     EXPECT_EQ(form.ShortcutTarget("Ctrl+Q"), nullptr);
   }
+}
+
+// A default handler that starts and then ends with a failure status
+// (xdg-open finding no program for a file): a warning in the language shown
+// when it ends, naming the file or address, the status and what it means.
+TEST_F(AppTest, AnOpeningThatFailsLaterIsReportedInTheInterfaceLanguage) {
+  const struct {
+    const char* control;   // opens something with the default handler
+    bool russianAtEnd;
+    int status;
+    const char* text;      // <target>: what was to be opened
+  } cases[] = {
+      {"Inputdatafile1", false, 3,
+       "Cannot open \"<target>\":\nxdg-open ended with status 3: no program was found to open it.\n\n"
+       "Choose the program for files or addresses of this kind in the desktop's settings."},
+      {"afq1", true, 4,
+       "Не удалось открыть \"<target>\":\nxdg-open завершился с кодом 4: программа, которая его открывает, "
+       "завершилась с ошибкой.\n\nВыберите программу для файлов или адресов этого типа в настройках рабочего "
+       "стола."},
+      {"HelponWEB1", true, 9,
+       "Не удалось открыть \"<target>\":\nxdg-open завершился с кодом 9.\n\nВыберите программу для файлов или "
+       "адресов этого типа в настройках рабочего стола."},
+  };
+  TForm1& form = Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control);
+    platform.Forget();
+    form.Click(c.control);
+    ASSERT_EQ(platform.launches.size(), 1u);
+    EXPECT_TRUE(platform.boxes.empty());
+    form.Click(c.russianAtEnd ? "Button8" : "Button9");
+    platform.EndLaunch(0, c.status);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    std::string expected = c.text;
+    expected.replace(expected.find("<target>"), 8, platform.launches[0].target);
+    EXPECT_EQ(platform.boxes[0].text, expected);
+    EXPECT_EQ(platform.boxes[0].caption, ApplicationTitle());
+  }
+}
+
+// The system's reasons in a warning: those a person meets in the language
+// of the interface, any other in the system's words.
+TEST(Reasons, InTheInterfaceLanguage) {
+  const struct {
+    int code;
+    const char* russian;
+    const char* english;
+  } cases[] = {
+      {ENOENT, "Нет такого файла или каталога", "No such file or directory"},
+      {EACCES, "Отказано в доступе", "Permission denied"},
+      {EPERM, "Отказано в доступе", "Operation not permitted"},
+      {ENOSPC, "Нет места на устройстве", "No space left on device"},
+      {native::kFileInUse, "Файл занят другой программой", "The file is in use by another program"},
+      {native::kNotRegularFile, "это не обычный файл", "not a regular file"},
+      {EROFS, "Файловая система доступна только для чтения", "Read-only file system"},
+      {ENAMETOOLONG, "Слишком длинное имя файла", "File name too long"},
+      {EISDIR, "Это каталог", "Is a directory"},
+      {EMFILE, nullptr, nullptr},  // the system's words in both
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string system = native::ErrorText(c.code);
+    EXPECT_EQ(ReasonText(kRussian, c.code), c.russian ? c.russian : system);
+    EXPECT_EQ(ReasonText(kEnglish, c.code), c.english ? c.english : system);
+    // A file's warning ends with it.
+    const std::string warning = FileWarningText(kRussian, FileAction::Write, "/x/out.html", c.code);
+    EXPECT_EQ(warning, "Не удалось записать файл\n/x/out.html\n\n" + ReasonText(kRussian, c.code));
+  }
+  // A program that cannot be started.
+  EXPECT_EQ(LaunchWarningText(kRussian, {"x-www-browser", ENOENT, "No such file or directory", "/x/out.html"}),
+            "Не удалось запустить \"x-www-browser\":\nНет такого файла или каталога\n\nУкажите запускаемый "
+            "браузер в строке browser_program файла brindlemark.conf или выберите браузер \"Другой\" в меню "
+            "\"Настройки\".");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::set<std::string> kOutputs = {"o.txt", "outdata.txt", "out.html", "ou.txt", "oud.html"};
-const std::set<std::string> kSettingsFiles = {"set.txt", "setb.txt", "setr.txt", "sett.txt"};
+const std::set<std::string> kSettingsFiles = {"set.txt", "setb.txt", "setr.txt", "sett.txt", "setf.txt"};
 
 void PutUserFiles(const std::string& folder) {
   const std::string data = "http://user.example/ keep me\n";

@@ -1,7 +1,9 @@
 // The plain parts of the platform layer and the settings file of hosts and
 // addresses.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +51,38 @@ TEST(SpawnDetached, ReportsAProgramThatCannotStart) {
   TempDir dir;
   WriteFile(dir / "plain", "not a program");
   EXPECT_EQ(SpawnDetached({dir / "plain", "x"}), EACCES);
+}
+
+// A watched program: the call returns while it runs, and its exit status
+// comes through the pipe when it ends; one that cannot start is told at once.
+TEST(SpawnWatched, GivesTheExitStatusWhenTheProgramEnds) {
+  TempDir dir;
+  const std::string script = dir / "opener";
+  // Runs until the test lets it end, then ends as its argument says.
+  WriteFile(script, "#!/bin/sh\nwhile [ ! -e \"$0.go\" ]; do sleep 0.02; done\neval \"$1\"\n");
+  ::chmod(script.c_str(), 0755);
+  const struct {
+    const char* end;
+    int status;
+  } cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"exit 4", 4}, {"kill -TERM $$", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    std::filesystem::remove(script + ".go");
+    WatchedProgram started = SpawnWatched({script, c.end});
+    ASSERT_EQ(started.error, 0);
+    pollfd watch{started.statusPipe, POLLIN, 0};
+    EXPECT_EQ(::poll(&watch, 1, 0), 0);  // still running
+    WriteFile(script + ".go", "");
+    ASSERT_EQ(::poll(&watch, 1, 60000), 1);
+    const pid_t watcher = started.watcher;
+    EXPECT_EQ(CollectExitStatus(started), c.status);
+    EXPECT_EQ(started.statusPipe, -1);
+    EXPECT_EQ(::waitpid(watcher, nullptr, WNOHANG), -1);  // reaped
+  }
+  const WatchedProgram missing = SpawnWatched({"no-such-program-brindlemark", "x"});
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(missing.statusPipe, -1);
+  EXPECT_EQ(missing.watcher, -1);
 }
 
 TEST(BrindlemarkConf, KeysOverrideDefaultsAndTheRestIsIgnored) {

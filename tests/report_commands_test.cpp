@@ -13,6 +13,7 @@
 #include "texts/interface_text.h"
 #include "platform/native_file.h"
 #include "settings/settings.h"
+#include "support/folder_snapshot.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
@@ -124,13 +125,13 @@ TEST_F(BatchCommands, RemovalDecisionAndBrowser) {
 TEST_F(BatchCommands, DialogOpensAgainUntilAnExistingFile) {
   RemoveRepeats = 1;
   WriteFile(In("chosen.htm"), "http://c.ru/ http://c.ru/ http://e.ru/");
-  platform.Cancel();
   platform.Confirm(In("missing.htm"));
-  platform.Cancel();  // keeps the missing name: still no file
+  platform.Confirm(In("missing.htm"));  // the same name again: still no file
   platform.Confirm(In("chosen.htm"));
   form->Click("Button7");
-  ASSERT_EQ(platform.dialogsShown.size(), 4u);
+  ASSERT_EQ(platform.dialogsShown.size(), 3u);
   EXPECT_EQ(platform.dialogsShown[0].fileName, "");
+  EXPECT_EQ(platform.dialogsShown[1].fileName, In("missing.htm"));  // shown again as it was typed
   EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In("oud.html"))});
   EXPECT_EQ(ReadFile(In("ou.txt")), "c.ru\ne.ru\n");
   // The report of the chosen file is in its own layout, the one without
@@ -143,6 +144,40 @@ TEST_F(BatchCommands, DialogOpensAgainUntilAnExistingFile) {
   form->Click("CountTIC2");
   EXPECT_EQ(platform.dialogsShown.back().fileName, "");  // every run's dialog starts empty
   EXPECT_TRUE(platform.exceptions.empty());
+}
+
+// A cancel in the dialog, at once or after a name that names no file, ends
+// the command: nothing is read, written or opened, and the next dialog
+// starts empty.
+TEST_F(BatchCommands, CancelEndsTheCommand) {
+  WriteFile(In("indata.txt"), "http://d.ru\n");
+  form->Click("Button5");  // an earlier run's files
+  platform.Forget();
+  const struct {
+    const char* control;
+    std::vector<std::string> confirmed;  // before the cancel
+  } cases[] = {
+      {"Button7", {}},
+      {"Button6", {}},
+      {"CountTIC2", {"missing.htm"}},
+      {"WWW2", {"missing.htm", "also missing.htm"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control);
+    const Snapshot before = Take(dir.Path());
+    for (const std::string& name : c.confirmed) platform.Confirm(In(name));
+    platform.Cancel();
+    form->Click(c.control);
+    EXPECT_EQ(platform.dialogsShown.size(), c.confirmed.size() + 1);
+    ExpectOnlyOwnFilesDiffer(before, Take(dir.Path()), {}, c.control);
+    EXPECT_TRUE(platform.progressRuns.empty());
+    EXPECT_TRUE(platform.launches.empty());
+    EXPECT_TRUE(platform.boxes.empty());
+    EXPECT_EQ(form->OpenDialog1.fileName, "");
+    platform.Forget();
+  }
+  EXPECT_EQ(AddressCount, 1);  // the earlier run's count stays
+  EXPECT_TRUE(platform.answers.empty());
 }
 
 // A file that fails is named in a warning, and nothing is shown, not even

@@ -136,6 +136,35 @@ TEST_F(AppTest, ChoicesSurviveARestartWithAnotherDataDirectory) {
   EXPECT_EQ(BrowserChoice, 1);
 }
 
+// The chosen-file dialog opens in the folder of the last source chosen,
+// kept in the settings folder (not the data directory) across a restart;
+// at first, and once that folder is gone, in the person's documents folder.
+TEST_F(AppTest, TheChosenFileDialogOpensWhereTheLastSourceWas) {
+  TempDir data, sources;
+  WriteFile(dir / "sett.txt", data.Path() + "/");
+  const std::string pages = sources / "pages";
+  std::filesystem::create_directory(pages);
+  WriteFile(pages + "/page.htm", "http://a.example/\n");
+  Start(false);
+  platform.Confirm(pages + "/page.htm");
+  Form1->Click("Button7");
+  ASSERT_EQ(platform.dialogsShown.size(), 1u);
+  EXPECT_EQ(platform.dialogsShown[0].initialDir, platform.documentsFolder);
+  EXPECT_EQ(platform.launches.size(), 1u);
+
+  Restart(false);
+  platform.Cancel();
+  Form1->Click("Button6");
+  ASSERT_EQ(platform.dialogsShown.size(), 1u);
+  EXPECT_EQ(platform.dialogsShown[0].initialDir, pages);
+  EXPECT_FALSE(Exists(data / "setf.txt"));
+
+  std::filesystem::remove_all(pages);
+  platform.Cancel();
+  Form1->Click("N10");
+  EXPECT_EQ(platform.dialogsShown.back().initialDir, platform.documentsFolder);
+}
+
 TEST_F(AppTest, ASettingThatCannotBeWrittenStillTakesEffectAndIsReported) {
   TForm1& form = Start();
   // A folder in the place of the file makes every write fail.
@@ -146,7 +175,7 @@ TEST_F(AppTest, ASettingThatCannotBeWrittenStillTakesEffectAndIsReported) {
   EXPECT_TRUE(form["N26"].Checked());
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_NE(platform.boxes[0].text.find(dir / "setr.txt"), std::string::npos);
-  EXPECT_NE(platform.boxes[0].text.find("Is a directory"), std::string::npos);
+  EXPECT_NE(platform.boxes[0].text.find("Это каталог"), std::string::npos);  // in the interface's language
   EXPECT_EQ(platform.boxes[0].caption, ApplicationTitle());
 }
 

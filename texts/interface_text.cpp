@@ -1,5 +1,8 @@
 #include "texts/interface_text.h"
 
+#include <cerrno>
+#include <span>
+
 #include "platform/native_file.h"
 
 namespace {
@@ -11,6 +14,20 @@ const char* Pick(std::int32_t language, const char* russian, const char* english
 }
 
 const char* kWrongChoiceCaption = "Choice wrong !  //   Выбор неправильный !";
+
+// A text in each language for a number: a system's error code, a program's
+// exit status.
+struct NumberText {
+  int number;
+  const char* russian;
+  const char* english;
+};
+// The table's text for the number in the language; null when it has none.
+const char* TextOf(std::span<const NumberText> table, int number, std::int32_t language) {
+  for (const NumberText& t : table)
+    if (t.number == number) return Pick(language, t.russian, t.english);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -40,6 +57,34 @@ BoxText NoFolderBox(const std::string& path) {
 
 // --- files -----------------------------------------------------------------
 
+namespace {
+
+// The reasons a person meets, in each language.
+const NumberText kReasons[] = {
+    {ENOENT, "Нет такого файла или каталога", "No such file or directory"},
+    {EACCES, "Отказано в доступе", "Permission denied"},
+    {EPERM, "Отказано в доступе", "Operation not permitted"},
+    {ENOSPC, "Нет места на устройстве", "No space left on device"},
+#ifdef EDQUOT
+    {EDQUOT, "Превышена дисковая квота", "Disk quota exceeded"},
+#endif
+    {EROFS, "Файловая система доступна только для чтения", "Read-only file system"},
+    {ENAMETOOLONG, "Слишком длинное имя файла", "File name too long"},
+    {EISDIR, "Это каталог", "Is a directory"},
+    {ENOTDIR, "Это не каталог", "Not a directory"},
+    {EIO, "Ошибка ввода/вывода", "Input/output error"},
+    {ETXTBSY, "Файл занят другой программой", "The file is in use by another program"},
+    {native::kFileInUse, "Файл занят другой программой", "The file is in use by another program"},
+    {native::kNotRegularFile, "это не обычный файл", "not a regular file"},
+};
+
+}  // namespace
+
+std::string ReasonText(std::int32_t language, int code) {
+  const char* text = TextOf(kReasons, code, language);
+  return text ? text : native::ErrorText(code);
+}
+
 std::string FileWarningText(std::int32_t language, FileAction action, const std::string& path, int code) {
   if (code == native::kFolderBusy) {
     return Pick(language, "другой запуск записывает файлы этой папки данных",
@@ -58,9 +103,7 @@ std::string FileWarningText(std::int32_t language, FileAction action, const std:
       verb = Pick(language, "Не удалось записать файл", "Cannot write the file");
       break;
   }
-  std::string reason = native::ErrorText(code);
-  if (code == native::kNotRegularFile) reason = Pick(language, "это не обычный файл", "not a regular file");
-  return verb + ("\n" + path) + "\n\n" + reason;
+  return verb + ("\n" + path) + "\n\n" + ReasonText(language, code);
 }
 
 void WarnFileProblem(std::int32_t language, const FileError& e) {
@@ -69,9 +112,34 @@ void WarnFileProblem(std::int32_t language, const FileError& e) {
 
 // --- launches --------------------------------------------------------------
 
+namespace {
+
+// xdg-open's own failure statuses.
+const NumberText kEndReasons[] = {
+    {1, "он не понял свою командную строку", "it did not understand its command line"},
+    {2, "файл не существует", "the file does not exist"},
+    {3, "не найдена программа, которая его откроет", "no program was found to open it"},
+    {4, "программа, которая его открывает, завершилась с ошибкой", "the program that opens it failed"},
+};
+
+// A handler that started and ended with a failure status: the target, the
+// status and what it means, and where to choose the program.
+std::string EndedLaunchText(std::int32_t language, const LaunchFailure& failure) {
+  std::string text = Pick(language, "Не удалось открыть \"", "Cannot open \"") + failure.target + "\":\n" +
+                     failure.program + Pick(language, " завершился с кодом ", " ended with status ") +
+                     std::to_string(failure.exitStatus);
+  if (const char* meaning = TextOf(kEndReasons, failure.exitStatus, language)) text += std::string(": ") + meaning;
+  return text + ".\n\n" +
+         Pick(language, "Выберите программу для файлов или адресов этого типа в настройках рабочего стола.",
+              "Choose the program for files or addresses of this kind in the desktop's settings.");
+}
+
+}  // namespace
+
 std::string LaunchWarningText(std::int32_t language, const LaunchFailure& failure) {
+  if (failure.exitStatus != 0) return EndedLaunchText(language, failure);
   std::string text = Pick(language, "Не удалось запустить \"", "Cannot start \"");
-  text += failure.program + "\":\n" + failure.reason + "\n\n";
+  text += failure.program + "\":\n" + (failure.code ? ReasonText(language, failure.code) : failure.reason) + "\n\n";
   if (failure.program == "xdg-open") {
     text += Pick(language, "Файлы и адреса открывает программа xdg-open: установите пакет xdg-utils.",
                  "Files and addresses are opened by xdg-open: install the package xdg-utils.");

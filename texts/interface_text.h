@@ -48,6 +48,12 @@ BoxText NoFolderBox(const std::string& path);
 
 // --- files ----------------------------------------------------------------
 
+// The system's reason for the error `code`, in the interface language: the
+// reasons a person meets (a missing file, no permission, a full disk, a file
+// in use, not a regular file...) have a text in each language; any other
+// keeps the system's words.
+std::string ReasonText(std::int32_t language, int code);
+
 // Names the file and the system's reason for the error `code`; for a source
 // that is not a regular file, that reason; for a data directory that another
 // run is writing (native::kFolderBusy), only that and the folder.
@@ -58,7 +64,9 @@ void WarnFileProblem(std::int32_t language, const FileError& e);
 // --- launches -------------------------------------------------------------
 
 // Names the program, the system's reason, and what to install or set so that
-// it can be started.
+// it can be started; for a program that started and ended with a failure
+// status, the file or address it was to open, the status and its meaning, and
+// where to choose the program that opens it.
 std::string LaunchWarningText(std::int32_t language, const LaunchFailure& failure);
 void WarnLaunchFailure(std::int32_t language, const LaunchFailure& failure);
 

@@ -8,8 +8,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   WindowPlatform platform(instance);
   try {
     SetApplicationTitle(kApplicationTitle);
-    StartUp();
-    platform.Run();
+    if (StartUp()) platform.Run();
   } catch (const std::exception& e) {
     platform.ShowException(e.what());
   }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +13,8 @@
 #include <QEventLoop>
 #include <QScreen>
 #include <QSettings>
+#include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 #include <optional>
 
@@ -129,6 +133,9 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   if (dialog.filterIndex >= 1 && dialog.filterIndex <= filters.size())
     fd.selectNameFilter(filters[dialog.filterIndex - 1]);
   if (!dialog.defaultExt.empty()) fd.setDefaultSuffix(Q(dialog.defaultExt));
+  // Never in the working folder, which is the hidden settings folder when
+  // the program is started from the desktop's menu.
+  fd.setDirectory(dialog.initialDir.empty() ? QDir::homePath() : QFile::decodeName(dialog.initialDir.c_str()));
   if (!dialog.fileName.empty()) fd.selectFile(Q(dialog.fileName));
   if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
   dialog.fileName = QFile::encodeName(fd.selectedFiles().first()).toStdString();
@@ -136,22 +143,34 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   return true;
 }
 
-namespace {
+std::string WindowPlatform::DocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString folder = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+  return QFile::encodeName(folder).toStdString();
+}
 
-std::optional<LaunchFailure> Start(const std::vector<std::string>& argv) {
-  if (int error = SpawnDetached(argv)) return LaunchFailure{argv[0], error, native::ErrorText(error)};
+std::optional<LaunchFailure> WindowPlatform::ShellOpen(const Form*, const std::string& target) {
+  // xdg-open ends with a status of its own when it finds no program for the
+  // target (3) or that program fails (4). It may also run as long as the
+  // program it started, so its end is awaited by the message loop.
+  const std::string program = "xdg-open";
+  WatchedProgram started = SpawnWatched({program, target});
+  if (started.error) return LaunchFailure{program, started.error, native::ErrorText(started.error), target};
+  auto* watch = new QSocketNotifier(started.statusPipe, QSocketNotifier::Read, this);
+  QObject::connect(watch, &QSocketNotifier::activated, this, [this, watch, started, program, target]() mutable {
+    watch->setEnabled(false);
+    watch->deleteLater();
+    const int status = CollectExitStatus(started);
+    if (status > 0) LaunchEnded({program, 0, {}, target, status});
+  });
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<LaunchFailure> WindowPlatform::ShellOpen(const Form*, const std::string& target) {
-  return Start({"xdg-open", target});
-}
-
 std::optional<LaunchFailure> WindowPlatform::StartProgram(const Form*, const std::string& program,
-                                                          const std::string& argument) {
-  return Start({program, argument});
+                                                      const std::string& argument) {
+  if (int error = SpawnDetached({program, argument}))
+    return LaunchFailure{program, error, native::ErrorText(error), argument};
+  return std::nullopt;
 }
 
 void WindowPlatform::RunWithProgress(const Form* owner, const ProgressTexts& texts,

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <chrono>
 
@@ -56,6 +57,8 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
+  const std::wstring initialDir = WideFromAnsi(dialog.initialDir);
+  ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   // The read-only box hidden and the dialog resizable; the working folder
   // stays where the program started, since the settings files are found
   // there by their bare names.
@@ -69,6 +72,12 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   dialog.fileName = AnsiFromWide(file);
   dialog.filterIndex = static_cast<int>(ofn.nFilterIndex);
   return true;
+}
+
+std::string WindowPlatform::DocumentsFolder() {
+  wchar_t path[MAX_PATH];
+  if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return {};
+  return AnsiFromWide(path);
 }
 
 FormWindow* WindowPlatform::WindowOf(const Form* form) const {

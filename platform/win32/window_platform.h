@@ -19,6 +19,7 @@ class WindowPlatform : public Platform {
   void MessageBox(const std::string& text, const std::string& caption) override;
   void ShowException(const std::string& message) override;
   bool Execute(OpenDialog& dialog) override;
+  std::string DocumentsFolder() override;
   std::optional<LaunchFailure> ShellOpen(const Form* owner, const std::string& target) override;
   std::optional<LaunchFailure> StartProgram(const Form* owner, const std::string& program,
                                             const std::string& argument) override;

@@ -8,7 +8,9 @@
 // Paths are bytes in the ANSI code page, turned into wide characters for the
 // system: a path that a Russian Windows stored in code page 1251 names the
 // same file here. Error codes are the C runtime's errno values, so that the
-// warnings and brindlemark-batch's messages say what they say on Linux.
+// warnings and brindlemark-batch's messages say what they say on Linux; a
+// file that another program holds open is kFileInUse, which Linux never
+// gives.
 #include <windows.h>
 // windows.h names ReplaceFileW "ReplaceFile": native::ReplaceFile keeps its name.
 #undef ReplaceFile
@@ -43,10 +45,12 @@ int ErrnoFromWin32(DWORD error) {
     case ERROR_DIRECTORY:
       return ENOENT;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
       return EACCES;
+    // Open in another program that shares it with no one (a spreadsheet).
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return kFileInUse;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return EEXIST;

@@ -155,6 +155,35 @@ expect_last_launch() {
   [ "$(tail -n1 "$LAUNCHES")" = "$want" ] || fail "last launch '$(tail -n1 "$LAUNCHES")', want '$want'"
 }
 
+# The working folder's files: names, sizes, times and contents.
+files_state() { (cd "$APP_DIR" && ls -l --time-style=full-iso && md5sum -- *); }
+
+# After a cancelled file dialog: the dialog closed, the files as they were
+# ($1, from files_state), still $2 launches, and the program still running.
+expect_cancelled() {
+  wait_no_window "Open"
+  sleep 1
+  [ "$(files_state)" = "$1" ] || fail "the cancel changed the files: $(files_state)"
+  [ "$(wc -l < "$LAUNCHES")" -eq "$2" ] || fail "the cancel opened something: $(cat "$LAUNCHES")"
+  kill -0 "$APP_PID" || fail "the program ended"
+}
+
+# The caption of the first start's request.
+FIRST_START="Adjustment of the program at the first start / Настройка программы при первом запуске"
+
+# A first start left with Escape in its dialog: the program ends and keeps
+# no data directory.
+leave_first_start() {
+  start_app
+  local box dialog f
+  box=$(wait_window "$FIRST_START")
+  keys "$box" Return
+  dialog=$(wait_window "Open")
+  keys "$dialog" Escape
+  wait_exit
+  for f in sett.txt setb.txt setr.txt indata.txt; do [ ! -e "$APP_DIR/$f" ] || fail "$f was written"; done
+}
+
 wait_exit() {
   for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || { APP_PID=""; return 0; }; sleep 0.1; done
   fail "the program did not end"

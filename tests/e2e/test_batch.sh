@@ -1,7 +1,8 @@
 #!/bin/bash
 # The batch commands as a person gives them: Count TIC by its key on a data
 # file with repeated hosts, then Extract from a file chosen in the dialog
-# (after one cancel), with removal of repeated names on.
+# (after a cancel that ends the command unchanged), with removal of repeated
+# names on.
 source "$(dirname "$0")/lib.sh"
 start_x
 printf '%s' "$APP_DIR/" > "$APP_DIR/sett.txt"
@@ -29,9 +30,13 @@ expect_bytes "$APP_DIR/outdata.txt" 'one.example\ntwo.example\none.example\n'
 expect_bytes "$APP_DIR/ou.txt" 'one.example\ntwo.example\n'
 expect_bytes "$APP_DIR/oud.html" "$header$(row one.example)$(row two.example)$trailer"
 
+before=$(files_state)
 click_at "$main" 508 156 menu          # "Extract WWW addresses" of the right panel
 dialog=$(wait_window "Open")
-keys "$dialog" Escape                  # a cancel opens the dialog again
+keys "$dialog" Escape                  # a cancel ends the command
+expect_cancelled "$before" 1
+
+click_at "$main" 508 156 menu
 dialog=$(wait_window "Open")
 type_text "$dialog" "$WORK/page with spaces.htm"
 keys "$dialog" Return

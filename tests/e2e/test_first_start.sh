@@ -1,21 +1,28 @@
 #!/bin/bash
-# The first start answered with the keyboard, a language chosen with the
-# mouse, and the settings files that stay behind.
+# The first start left with Escape, then answered with the keyboard in a
+# dialog that opens in the home folder, a language chosen with the mouse,
+# and the settings files that stay behind.
 source "$(dirname "$0")/lib.sh"
 start_x
-start_app
 
-box=$(wait_window "Adjustment of the program at the first start / Настройка программы при первом запуске")
+# Escape in the dialog ends the program, and no data directory is kept.
+leave_first_start
+
+# The next start asks again.
+start_app
+box=$(wait_window "$FIRST_START")
 keys "$box" Return
 dialog=$(wait_window "Open")
 keys "$dialog" Return        # the preset name "indata" with its extension
 main=$(wait_window "Brindlemark v1.0")
 
-expect_file "$APP_DIR/sett.txt" "$APP_DIR/"
+# The dialog opened in the home folder, not in the working folder where the
+# settings files are.
+expect_file "$APP_DIR/sett.txt" "$WORK/home/"
+expect_file "$WORK/home/indata.txt" ""
 expect_file "$APP_DIR/set.txt" "r"
 expect_file "$APP_DIR/setb.txt" "0"
 expect_file "$APP_DIR/setr.txt" "0"
-expect_file "$APP_DIR/indata.txt" ""
 
 click_at "$main" 90 10 menu   # the "English" button
 expect_file "$APP_DIR/set.txt" "e"

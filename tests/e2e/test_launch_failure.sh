@@ -1,7 +1,7 @@
 #!/bin/bash
 # A program that cannot be started: one box in the interface language names
 # it, the system's reason and what to install or set; nothing is launched and
-# the program goes on.
+# the program goes on. An xdg-open that starts and then fails says so too.
 source "$(dirname "$0")/lib.sh"
 start_x
 printf '%s' "$APP_DIR/" > "$APP_DIR/sett.txt"
@@ -17,6 +17,13 @@ box_text() {
   xclip -selection clipboard -o 2>/dev/null || true
 }
 
+# Enter closes the box $1; the main window stays alone.
+close_box() {
+  keys "$1" Return
+  for _ in $(seq 50); do [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] && break; sleep 0.1; done
+  [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "the box did not close, or a second one came"
+}
+
 # The English window, and a browser program that does not exist.
 start_app
 main=$(wait_window "Brindlemark v1.0")
@@ -29,9 +36,7 @@ case "$text" in
   *) fail "box text: $text" ;;
 esac
 [ "$(count_windows "Brindlemark v1.0")" -eq 2 ] || fail "more than one box"
-keys "$box" Return
-for _ in $(seq 50); do [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] && break; sleep 0.1; done
-[ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "the box did not close"
+close_box "$box"
 [ ! -s "$LAUNCHES" ] || fail "something was launched: $(cat "$LAUNCHES")"
 # The window still answers.
 click_at "$main" 35 10 menu            # "Russian"
@@ -50,13 +55,43 @@ keys "$main" ctrl+t
 box=$(wait_other_window "Brindlemark v1.0" "$main")
 text=$(box_text "$box")
 case "$text" in
-  *'Не удалось запустить "xdg-open"'*xdg-utils*) ;;
+  *'Не удалось запустить "xdg-open"'*'Нет такого файла или каталога'*xdg-utils*) ;;
   *) fail "box text: $text" ;;
 esac
-keys "$box" Return
-for _ in $(seq 50); do [ "$(count_windows "Brindlemark v1.0")" -eq 1 ] && break; sleep 0.1; done
-[ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "the box did not close, or a second one came"
+close_box "$box"
 expect_file "$APP_DIR/outdata.txt" "a.example
 "
+kill -0 "$APP_PID" || fail "the program ended"
+kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true; APP_PID=""
+
+# An xdg-open that starts, stays as long as $WORK/hold exists (as one that
+# runs the browser does), then ends with a failure status: the window goes on
+# meanwhile, and the box comes when it ends, in the language shown then,
+# naming the file.
+mkdir -p "$WORK/failing"
+cat > "$WORK/failing/xdg-open" <<STUB
+#!/bin/sh
+printf 'xdg-open\t%s\n' "\$1" >> "$LAUNCHES"
+while [ -e "$WORK/hold" ]; do sleep 0.1; done
+exit 4
+STUB
+chmod +x "$WORK/failing/xdg-open"
+: > "$LAUNCHES"
+touch "$WORK/hold"
+APP_PATH="$WORK/failing:$PATH" start_app
+main=$(wait_window "Brindlemark v1.0")
+keys "$main" ctrl+i                    # open the data file
+wait_launches 1
+click_at "$main" 90 10 menu            # "English", while xdg-open runs
+expect_file "$APP_DIR/set.txt" "e"
+[ "$(count_windows "Brindlemark v1.0")" -eq 1 ] || fail "a box came before xdg-open ended"
+rm "$WORK/hold"
+box=$(wait_other_window "Brindlemark v1.0" "$main")
+text=$(box_text "$box")
+case "$text" in
+  *"Cannot open \"$APP_DIR/indata.txt\""*'xdg-open ended with status 4'*) ;;
+  *) fail "box text: $text" ;;
+esac
+close_box "$box"
 kill -0 "$APP_PID" || fail "the program ended"
 echo "launch failure: ok"

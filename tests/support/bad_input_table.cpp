@@ -24,7 +24,7 @@ const std::string kTrailer = "</table><BR></BODY></HTML>\n";
 const std::string kQueryPrefix = "http://yaca.yandex.ru/yca/cy/ch/";
 namespace {
 const char* const kOutputs[] = {"o.txt", "outdata.txt", "out.html", "ou.txt", "oud.html"};
-const char* const kSettingsFiles[] = {"set.txt", "setb.txt", "setr.txt", "sett.txt"};
+const char* const kSettingsFiles[] = {"set.txt", "setb.txt", "setr.txt", "sett.txt", "setf.txt"};
 
 // What a run may add to the peak of resident memory, whatever its source.
 constexpr long kFlatMemoryKiB = 64 * 1024;

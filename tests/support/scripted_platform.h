@@ -68,6 +68,13 @@ class ScriptedPlatform : public Platform {
     launches.push_back({false, owner, program, argument});
     return launchFailure;
   }
+  // The default handler of launches[index] ends, with a failure status.
+  void EndLaunch(std::size_t index, int status) {
+    const Launch& l = launches.at(index);
+    if (!l.shell) throw std::logic_error("only a default handler's end is watched");
+    LaunchEnded({"xdg-open", 0, {}, l.target, status});
+  }
+  std::string DocumentsFolder() override { return documentsFolder; }
   // Runs the work here; Cancel is pressed at the cancelAt.call-th progress
   // call of the stage cancelAt.stage (0 the first), when there is one.
   void RunWithProgress(const Form*, const ProgressTexts& texts,
@@ -131,6 +138,7 @@ class ScriptedPlatform : public Platform {
   }
 
   std::optional<LaunchFailure> launchFailure;  // what every launch reports
+  std::string documentsFolder = "/the person's documents";
   std::deque<std::optional<std::string>> answers;
   std::vector<OpenDialog> dialogsShown;
   std::vector<Box> boxes;

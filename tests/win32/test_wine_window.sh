@@ -1,10 +1,11 @@
 #!/bin/bash
 # brindlemark.exe under Wine, in an X server of its own, driven with
-# xdotool: the first start (box, dialog, indata.txt), the Russian and the
-# English window, Count TIC from the data file opening out.html through the
-# shell, an About box, and a lookup through the "iexplore.exe" setting. The
-# shell's launches reach the stand-in xdg-open of lib.sh (through Wine's
-# winebrowser), "iexplore.exe" the stand-in that the prefix holds.
+# xdotool: the first start (left once, then box, dialog, indata.txt), the
+# Russian and the English window, Count TIC from the data file opening
+# out.html through the shell, a chosen file's dialog cancelled, an About
+# box, and a lookup through the "iexplore.exe" setting. The shell's launches
+# reach the stand-in xdg-open of lib.sh (through Wine's winebrowser),
+# "iexplore.exe" the stand-in that the prefix holds.
 # With SCREENSHOTS=DIR, pictures of both languages are left there.
 WINE_BUILD=${2:?usage: $0 brindlemark.exe WINDOWS_BUILD_DIR}
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -13,9 +14,14 @@ source "$(dirname "$0")/wine_window_lib.sh"
 APP_WIN=$(winpath "$APP_DIR")
 
 start_wine_display
-start_app
 
-box=$(wait_window "Adjustment of the program at the first start / Настройка программы при первом запуске")
+# Escape in the first start's dialog ends the program and keeps no data
+# directory.
+leave_first_start
+
+# The next start asks again.
+start_app
+box=$(wait_window "$FIRST_START")
 keys "$box" Return
 dialog=$(wait_window "Open")
 # The dialog opens in the folder it showed last (the prefix remembers it):
@@ -43,6 +49,14 @@ expect_last_launch xdg-open "file://$APP_DIR/out.html"
 expect_bytes "$APP_DIR/outdata.txt" 'a.ru\r\nb.ru\r\na.ru\r\n'
 grep -q 'host=b.ru' "$APP_DIR/out.html" || fail "out.html has no row for b.ru"
 [ "$(tail -c 2 "$APP_DIR/out.html" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "out.html does not end in CR LF"
+
+# Count TIC for a chosen file (Ctrl+Z), cancelled in its dialog: nothing is
+# read, written or opened.
+before=$(files_state)
+keys "$main" ctrl+z
+dialog=$(wait_window "Open")
+keys "$dialog" Escape
+expect_cancelled "$before" 1
 
 # The English About box, and Enter closes it.
 menu_keys "$main" Right Right Down Down Return     # Help > About

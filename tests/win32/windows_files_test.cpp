@@ -13,6 +13,7 @@
 #include "about/help_addresses.h"
 #include "platform/program_path.h"
 #include "platform/file_io.h"
+#include "platform/native_file.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 
@@ -108,6 +109,25 @@ TEST(WindowsFiles, AMissingFileIsReportedAsOnLinux) {
   EXPECT_EQ(error->Reason(), "No such file or directory");
 }
 
+// A file that another program holds open without sharing it (a spreadsheet
+// open in its program) is "in use", in the interface's language, not a
+// refused permission.
+TEST(WindowsFiles, AFileHeldByAnotherProgramIsInUse) {
+  TempDir dir;
+  const std::string path = dir / "out.html";
+  WriteFile(path, "an earlier report");
+  HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  LineReader reader;
+  const auto error = reader.Open(path, LineEnds::Translate);
+  CloseHandle(held);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->code, native::kFileInUse);
+  EXPECT_EQ(error->Reason(), "the file is in use by another program");
+  EXPECT_EQ(FileWarningText(kRussian, error->action, path, error->code),
+            "Не удалось открыть файл\n" + path + "\n\nФайл занят другой программой");
+}
+
 // "Данные" in code page 1251, as a Russian Windows stores it.
 const std::string kFolderCp1251 = "\xC4\xE0\xED\xED\xFB\xE5";
 
@@ -142,7 +162,8 @@ TEST_F(AppTest, ASettingThatCannotBeWrittenIsReportedAsOnLinux) {
   EXPECT_EQ(RemoveRepeats, 1);
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_NE(platform.boxes[0].text.find(dir.Path() + "\\setr.txt"), std::string::npos) << platform.boxes[0].text;
-  EXPECT_NE(platform.boxes[0].text.find("Is a directory"), std::string::npos) << platform.boxes[0].text;
+  // The reason in the interface's language.
+  EXPECT_NE(platform.boxes[0].text.find("Это каталог"), std::string::npos) << platform.boxes[0].text;
 }
 
 TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
