@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "about/help_addresses.h"
 #include "platform/program_path.h"
 #include "platform/file_io.h"
+#include "platform/windows/wide_text.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 
@@ -133,6 +136,40 @@ TEST_F(AppTest, ADataDirectoryInTheAnsiCodePageIsUsedAsItIs) {
   EXPECT_EQ(ReadFile(dir / "sett.txt"), dataDir);
 }
 
+// A chosen source that is the report itself, by any spelling of its path:
+// one file is known by its volume and index, so the run reads nothing from
+// it and the report has no rows, as on Linux.
+TEST_F(AppTest, AChosenSourceThatIsTheReportIsKnownByItsIdentity) {
+  const std::string data = dir.Path() + "\\A long data folder\\";
+  ASSERT_TRUE(CreateDirectoryA(data.c_str(), nullptr));
+  WriteFile(dir / "sett.txt", data);
+  WriteFile(data + "out.html", "");
+  wchar_t shortName[MAX_PATH] = {};
+  const std::wstring longName = WideFromAnsi(data + "out.html");
+  ASSERT_GT(GetShortPathNameW(longName.c_str(), shortName, MAX_PATH), 0u);
+  std::string upper = data + "OUT.HTML";
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::string slashes = data + "out.html";
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  const std::vector<std::pair<const char*, std::string>> spellings = {
+      {"as written", data + "out.html"},
+      {"upper case", upper},
+      {"slashes", slashes},
+      {"short 8.3 name", AnsiFromWide(shortName)},
+  };
+  TForm1& form = Start(false);
+  for (const auto& [what, spelling] : spellings) {
+    SCOPED_TRACE(what);
+    SCOPED_TRACE(spelling);
+    WriteFile(data + "out.html", "an earlier report http://old.example/ http://older.example/\n");
+    platform.Confirm(spelling);
+    form.Click("Button7");  // Count TIC from a chosen file
+    EXPECT_EQ(AddressCount, 0);
+    EXPECT_EQ(ReadFile(data + "out.html").find("old.example"), std::string::npos);
+  }
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
 TEST_F(AppTest, ASettingThatCannotBeWrittenIsReportedAsOnLinux) {
   TForm1& form = Start();
   // A folder in the place of the file makes every write fail.
@@ -155,6 +192,9 @@ TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
   ASSERT_EQ(platform.launches.size(), 2u);
   EXPECT_EQ(platform.launches[0].target, folder + "docs\\help-en.html");
   EXPECT_EQ(platform.launches[1].target, folder + "docs\\help-ru.html");
+  // The link shows the words of the Linux boxes, not the page's path.
+  EXPECT_EQ((*AboutBox)["Label2"].Caption(), "Brindlemark home page");
+  EXPECT_EQ((*AboutBox1)["Label2"].Caption(), "Brindlemark home page");
   AboutBox->Click("Label2");
   ASSERT_EQ(platform.launches.size(), 3u);
   EXPECT_EQ(platform.launches[2].target, folder + "docs\\index.html");
