@@ -200,6 +200,27 @@ TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
   EXPECT_EQ(platform.launches[2].target, folder + "docs\\index.html");
 }
 
+// Both programs carry the application manifest: the system's visual style
+// (common controls version 6) and Windows 7 to 11 among the supported systems.
+TEST(WindowsPrograms, CarryTheApplicationManifest) {
+  const std::string program = RunningProgramPath();
+  const std::string folder = program.substr(0, program.find_last_of('\\') + 1);
+  for (const char* name : {"brindlemark.exe", "brindlemark-batch.exe"}) {
+    SCOPED_TRACE(name);
+    HMODULE module = LoadLibraryExW(WideFromAnsi(folder + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // the process's manifest
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                               SizeofResource(module, found));
+    FreeLibrary(module);
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    for (const char* os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+                           "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+      EXPECT_NE(manifest.find(os), std::string::npos) << os;
+  }
+}
+
 TEST_F(AppTest, TheBrowserProgramIsInternetExplorer) {
   WriteFile(dir / "setb.txt", "1");
   TForm1& form = Start();
