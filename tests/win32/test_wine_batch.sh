@@ -136,7 +136,7 @@ $(winpath "$cyrillic/out.html")"
 cmp -s <(printf 'a.ru\r\nb.ru\r\n') "$cyrillic/outdata.txt" || fail "a Cyrillic folder: outdata.txt"
 checks=$((checks + 1))
 said=$(LC_ALL=C.UTF-8 wine "$EXE" --settings "$(winpath "$WORK/windows/settings")" \
-  --data-dir "$(winpath "$cyrillic")" count "$(winpath "$cyrillic/нет.htm")" </dev/null 2>&1 >/dev/null | tr -d '\r')
+  --data-dir "$(winpath "$cyrillic")" count "$(winpath "$cyrillic/нет.htm")" </dev/null 2>&1 >/dev/null | tr -d '\r' || true)
 [ "$said" = "brindlemark-batch: $(winpath "$cyrillic/нет.htm"): No such file or directory" ] ||
   fail "a Cyrillic folder: said '$said'"
 
