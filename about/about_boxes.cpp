@@ -1,6 +1,8 @@
 // Names follow the window description.
 #include "about/about_boxes.h"
 
+#include <cctype>
+
 #include "lookup/launch.h"
 #include "texts/interface_text.h"
 
@@ -65,9 +67,24 @@ const FormDesc kAboutBox1Desc{.name = "AboutBox1", .caption = "About", .clientWi
 
 TAboutBox::TAboutBox() : TAboutBox(kAboutBoxDesc, kRussian) {}
 
+namespace {
+
+// A "file:" address, or a path ("/...", "Z:\...", "\\server\..."): on
+// Windows the page shipped beside the program is opened by its path.
+bool IsPageOnThisComputer(const std::string& address) {
+  if (address.rfind("file:", 0) == 0) return true;
+  if (!address.empty() && (address[0] == '/' || address[0] == '\\')) return true;
+  const bool driveLetter = address.size() >= 3 && std::isalpha(static_cast<unsigned char>(address[0])) &&
+                           address[1] == ':' && (address[2] == '\\' || address[2] == '/');
+  return driveLetter;
+}
+
+}  // namespace
+
 std::string AboutLinkText(std::int32_t language, const std::string& address) {
-  // The pages installed with the program have long file addresses.
-  if (address.rfind("file:", 0) == 0) return HomePageLinkText(language);
+  // The pages installed with the program have long addresses, and a path
+  // in the ANSI code page is no text to show.
+  if (IsPageOnThisComputer(address)) return HomePageLinkText(language);
   if (Utf8Length(address) <= kAboutLinkLength) return address;
   const std::size_t head = (kAboutLinkLength - 1) / 2, tail = kAboutLinkLength - 1 - head;
   const std::size_t skip = Utf8Length(address) - tail;

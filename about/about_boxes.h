@@ -21,7 +21,7 @@ void SetAboutLink(AboutLink link);
 // The text of the link in the box of `language`: the address itself when it
 // is short; a long one shortened in its middle to kAboutLinkLength
 // characters; HomePageLinkText for a page on this computer (a "file:"
-// address). The link opens the whole address.
+// address or a path, as on Windows). The link opens the whole address.
 inline constexpr std::size_t kAboutLinkLength = 28;
 std::string AboutLinkText(std::int32_t language, const std::string& address);
 

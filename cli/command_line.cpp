@@ -70,6 +70,11 @@ constexpr const char* kUsage =
     "\n"
     "The summary line gives the addresses found, the distinct names among them\n"
     "(distinct lines of outdata.txt) and the number of files written.\n"
+#ifdef _WIN32
+    "Names on the command line may hold any characters. Messages are written to a\n"
+    "console in Unicode, and to a pipe or a file in UTF-8 (no byte-order mark),\n"
+    "with CR LF line ends.\n"
+#endif
     "\n"
     "Exit status:\n"
     " 0    done\n"

@@ -5,6 +5,9 @@
 
 #include "cli/command_line.h"
 #include "platform/native_file.h"
+#ifdef _WIN32
+#include "platform/windows/console_text.h"
+#endif
 
 namespace {
 
@@ -47,6 +50,10 @@ void CatchInterrupts() {
 
 int main(int argc, char** argv) {
   CatchInterrupts();
+#ifdef _WIN32
+  UseUnicodeCommandLine(argc, argv);
+  UseUnicodeStandardStreams();
+#endif
   try {
     return RunBatchCommand(argc, argv, std::cout, std::cerr, native::StandardErrorIsTerminal(), &interrupted);
   } catch (const std::exception& e) {

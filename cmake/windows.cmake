@@ -11,6 +11,8 @@ set(SRC ${CMAKE_SOURCE_DIR})
 find_path(TSL_ROBIN_MAP_INCLUDE tsl/robin_set.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(COPY ${TSL_ROBIN_MAP_INCLUDE}/tsl DESTINATION ${CMAKE_BINARY_DIR}/header-only)
 target_include_directories(brindlemark_engine SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/header-only)
+# brindlemark-batch's arguments from the wide command line (CommandLineToArgvW).
+target_link_libraries(brindlemark_engine PUBLIC shell32)
 # The help pages lie in docs\ beside the program (about/help_addresses.cpp).
 target_compile_definitions(brindlemark_window_logic PUBLIC BRINDLEMARK_HELP_DIR="docs" BRINDLEMARK_SOURCE_DOCS="docs")
 

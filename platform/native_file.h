@@ -65,7 +65,9 @@ int OpenRegular(const std::string& path, Handle& file);
 Handle StandardInput();
 
 // What stands at `path` itself: a symbolic link is not followed (its kind is
-// Other). `facts.valid` is false when nothing does.
+// Other). `facts.valid` is false when nothing does. Its identity is the one
+// FactsOf gives the open file, whatever spelling of the path names it (on
+// Windows: any case, either separator, a short 8.3 name).
 Facts FactsOfEntry(const std::string& path);
 
 // --- Replacing a file ----------------------------------------------------
@@ -84,7 +86,7 @@ int CreateReplacement(const std::string& path, std::string& temp);
 //   POSIX: rename(2).
 //   Windows (platform/windows/native_file.cpp):
 //     MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING), both paths widened
-//     from the ANSI code page; a link at `to` is replaced as a file.
+//     as WideFromTarget reads them; a link at `to` is replaced as a file.
 int ReplaceFile(const std::string& from, const std::string& to);
 int RemoveFile(const std::string& path);
 

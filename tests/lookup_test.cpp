@@ -158,6 +158,9 @@ TEST_F(AppTest, AboutBoxesShowOneShortLinkText) {
   } cases[] = {
       {"https://maker.example/", "https://maker.example/"},
       {"file:///usr/share/brindlemark/index.html", "Brindlemark home page"},
+      {"Z:\\tmp\\unpacked\\Brindlemark\\docs\\index.html", "Brindlemark home page"},
+      {"c:/Users/\xC8\xE2\xE0\xED/Brindlemark/docs/index.html", "Brindlemark home page"},
+      {"\\\\server\\share\\docs\\index.html", "Brindlemark home page"},
       {"https://www.brindlemark.example/about/the/program.html", "https://www.b\u2026e/program.html"},
       {"https://пример.example/страница/о-программе.html", "https://приме\u2026программе.html"},
   };

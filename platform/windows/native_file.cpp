@@ -5,8 +5,10 @@
 // (kCrLfLineEnds), which gives back exactly the bytes that were written. A
 // lone CR and Ctrl+Z are ordinary bytes.
 //
-// Paths are bytes in the ANSI code page, turned into wide characters for the
-// system: a path that a Russian Windows stored in code page 1251 names the
+// Paths are turned into wide characters for the system as WideFromTarget
+// reads them: UTF-8 when they are valid UTF-8 (brindlemark-batch's
+// arguments, which may name any folder), else bytes in the ANSI code page,
+// so that a path that a Russian Windows stored in code page 1251 names the
 // same file here. Error codes are the C runtime's errno values, so that the
 // warnings and brindlemark-batch's messages say what they say on Linux; a
 // file that another program holds open is kFileInUse, which Linux never
@@ -91,7 +93,7 @@ int WriteAll(HANDLE h, const char* data, std::size_t n) {
 
 int Open(const std::string& path, Access access, Handle& file) {
   if (path.empty()) return ENOENT;
-  const std::wstring wide = WideFromAnsi(path);
+  const std::wstring wide = WideFromTarget(path);
   DWORD desired = GENERIC_READ, disposition = OPEN_EXISTING;
   if (access == Access::Write) {
     desired = GENERIC_WRITE;
@@ -166,13 +168,19 @@ void StopWaitsOn(const volatile std::sig_atomic_t* flag) { interruptFlag = flag;
 // in the middle of a read.
 std::thread StartThreadWithoutSignals(std::function<void()> body) { return std::thread(std::move(body)); }
 
+namespace {
+void TakeIdentity(Facts& facts, const BY_HANDLE_FILE_INFORMATION& info) {
+  facts.device = info.dwVolumeSerialNumber;
+  facts.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+}  // namespace
+
 Facts FactsOf(Handle file) {
   Facts facts;
   BY_HANDLE_FILE_INFORMATION info;
   if (file == kNoFile || !GetFileInformationByHandle(H(file), &info)) return facts;
   facts.valid = true;
-  facts.device = info.dwVolumeSerialNumber;
-  facts.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  TakeIdentity(facts, info);
   const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
   const bool regular = !folder && GetFileType(H(file)) == FILE_TYPE_DISK;
   facts.kind = folder ? Kind::Folder : regular ? Kind::Regular : Kind::Other;
@@ -183,13 +191,23 @@ Facts FactsOf(Handle file) {
 Facts FactsOfEntry(const std::string& path) {
   Facts facts;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (path.empty() || !GetFileAttributesExW(WideFromAnsi(path).c_str(), GetFileExInfoStandard, &data)) return facts;
+  if (path.empty() || !GetFileAttributesExW(WideFromTarget(path).c_str(), GetFileExInfoStandard, &data)) return facts;
   facts.valid = true;
   const bool link = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
   const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
   facts.kind = link ? Kind::Other : folder ? Kind::Folder : Kind::Regular;
   if (facts.kind == Kind::Regular)
     facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  // The identity (volume serial and file index) comes from the entry opened
+  // for no access at all: it recognises one file under any spelling of its
+  // path (case, '/', a short 8.3 name), and opens even a file that another
+  // program holds without sharing. A link is opened as itself, not followed.
+  const HANDLE h = CreateFileW(WideFromTarget(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                               nullptr);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info)) TakeIdentity(facts, info);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   return facts;
 }
 
@@ -208,7 +226,7 @@ int OpenRegular(const std::string& path, Handle& file) {
 Handle StandardInput() { return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE)); }
 
 int CreateReplacement(const std::string& path, std::string& temp) {
-  const std::wstring wide = WideFromAnsi(path);
+  const std::wstring wide = WideFromTarget(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
@@ -220,7 +238,7 @@ int CreateReplacement(const std::string& path, std::string& temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = path + ".part-";
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    HANDLE h = CreateFileW(WideFromAnsi(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    HANDLE h = CreateFileW(WideFromTarget(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
@@ -236,13 +254,13 @@ int CreateReplacement(const std::string& path, std::string& temp) {
 
 int ReplaceFile(const std::string& from, const std::string& to) {
   // Paths are ANSI bytes here as everywhere in the Windows build.
-  if (!MoveFileExW(WideFromAnsi(from).c_str(), WideFromAnsi(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+  if (!MoveFileExW(WideFromTarget(from).c_str(), WideFromTarget(to).c_str(), MOVEFILE_REPLACE_EXISTING))
     return ErrnoFromWin32(GetLastError());
   return 0;
 }
 
 int RemoveFile(const std::string& path) {
-  if (!DeleteFileW(WideFromAnsi(path).c_str())) return ErrnoFromWin32(GetLastError());
+  if (!DeleteFileW(WideFromTarget(path).c_str())) return ErrnoFromWin32(GetLastError());
   return 0;
 }
 
@@ -251,7 +269,7 @@ int LockFolder(const std::string& folder, bool wait, Handle& lock) {
   const std::string path = folder.empty() || folder.back() == '\\' || folder.back() == '/'
                                ? folder + ".brindlemark.lock"
                                : folder + "\\.brindlemark.lock";
-  HANDLE h = CreateFileW(WideFromAnsi(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+  HANDLE h = CreateFileW(WideFromTarget(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_HIDDEN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return ErrnoFromWin32(GetLastError());
@@ -286,14 +304,14 @@ bool Exists(const std::string& path) {
   // file on Windows.
   if (path.empty() || path.find_first_of("*?") != std::string::npos) return false;
   WIN32_FIND_DATAW found;
-  HANDLE h = FindFirstFileW(WideFromAnsi(path).c_str(), &found);
+  HANDLE h = FindFirstFileW(WideFromTarget(path).c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return false;
   FindClose(h);
   return true;
 }
 
 void CreateIfMissing(const std::string& path) {
-  HANDLE h = CreateFileW(WideFromAnsi(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+  HANDLE h = CreateFileW(WideFromTarget(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 }

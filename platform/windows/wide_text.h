@@ -11,8 +11,9 @@ std::wstring WideFromUtf8(std::string_view utf8);
 std::string Utf8FromWide(std::wstring_view wide);
 std::wstring WideFromAnsi(std::string_view bytes);
 std::string AnsiFromWide(std::wstring_view wide);
-// A target handed to the shell: an address typed in the window (UTF-8) or a
-// path (ANSI). Text that is valid UTF-8 is read as UTF-8, anything else as ANSI;
-// plain ASCII reads the same either way.
+// A target handed to the shell or a path handed to the file calls: an
+// address typed in the window or a command-line argument (UTF-8), or a path
+// from the settings (ANSI). Text that is valid UTF-8 is read as UTF-8,
+// anything else as ANSI; plain ASCII reads the same either way.
 std::wstring WideFromTarget(std::string_view text);
 bool IsValidUtf8(std::string_view text);

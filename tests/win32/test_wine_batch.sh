@@ -121,9 +121,30 @@ printed=$(cd "$WORK/start" && wine "$EXE" -q -p extract </dev/null | tr -d '\r')
 [ "$printed" = "$(winpath "$WORK/windows/data/outdata.txt")" ] || fail "settings of the current folder: printed '$printed'"
 cmp -s <(printf 'a.ru\r\n') "$WORK/windows/data/outdata.txt" || fail "settings of the current folder: outdata.txt"
 
-# The help names the default settings folder of Windows.
+# Names that the ANSI code page (1252 here) cannot hold: the arguments come
+# in Unicode, the files are made under those names, and the messages name
+# them in UTF-8 through a pipe.
+cyrillic="$WORK/Данные"
+mkdir -p "$cyrillic"
+printf 'http://a.ru/ http://b.ru/\r\n' > "$cyrillic/источник.htm"
+checks=$((checks + 1))
+printed=$(LC_ALL=C.UTF-8 wine "$EXE" -p --settings "$(winpath "$WORK/windows/settings")" \
+  --data-dir "$(winpath "$cyrillic")" count "$(winpath "$cyrillic/источник.htm")" </dev/null | tr -d '\r')
+want="2 addresses found, 2 distinct names, 3 files written
+$(winpath "$cyrillic/out.html")"
+[ "$printed" = "$want" ] || fail "a Cyrillic folder: printed '$printed', not '$want'"
+cmp -s <(printf 'a.ru\r\nb.ru\r\n') "$cyrillic/outdata.txt" || fail "a Cyrillic folder: outdata.txt"
+checks=$((checks + 1))
+said=$(LC_ALL=C.UTF-8 wine "$EXE" --settings "$(winpath "$WORK/windows/settings")" \
+  --data-dir "$(winpath "$cyrillic")" count "$(winpath "$cyrillic/нет.htm")" </dev/null 2>&1 >/dev/null | tr -d '\r' || true)
+[ "$said" = "brindlemark-batch: $(winpath "$cyrillic/нет.htm"): No such file or directory" ] ||
+  fail "a Cyrillic folder: said '$said'"
+
+# The help names the default settings folder of Windows, and the encoding
+# of the messages.
 checks=$((checks + 1))
 wine "$EXE" --help </dev/null | grep -q 'default: the current folder' || fail "--help does not name the current folder"
+wine "$EXE" --help </dev/null | grep -q 'to a pipe or a file in UTF-8' || fail "--help does not name the encoding"
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/program_path.h"
 #include "platform/file_io.h"
 #include "platform/native_file.h"
+#include "platform/windows/wide_text.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 
@@ -153,6 +156,40 @@ TEST_F(AppTest, ADataDirectoryInTheAnsiCodePageIsUsedAsItIs) {
   EXPECT_EQ(ReadFile(dir / "sett.txt"), dataDir);
 }
 
+// A chosen source that is the report itself, by any spelling of its path:
+// one file is known by its volume and index, so the run reads nothing from
+// it and the report has no rows, as on Linux.
+TEST_F(AppTest, AChosenSourceThatIsTheReportIsKnownByItsIdentity) {
+  const std::string data = dir.Path() + "\\A long data folder\\";
+  ASSERT_TRUE(CreateDirectoryA(data.c_str(), nullptr));
+  WriteFile(dir / "sett.txt", data);
+  WriteFile(data + "out.html", "");
+  wchar_t shortName[MAX_PATH] = {};
+  const std::wstring longName = WideFromAnsi(data + "out.html");
+  ASSERT_GT(GetShortPathNameW(longName.c_str(), shortName, MAX_PATH), 0u);
+  std::string upper = data + "OUT.HTML";
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::string slashes = data + "out.html";
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  const std::vector<std::pair<const char*, std::string>> spellings = {
+      {"as written", data + "out.html"},
+      {"upper case", upper},
+      {"slashes", slashes},
+      {"short 8.3 name", AnsiFromWide(shortName)},
+  };
+  TForm1& form = Start(false);
+  for (const auto& [what, spelling] : spellings) {
+    SCOPED_TRACE(what);
+    SCOPED_TRACE(spelling);
+    WriteFile(data + "out.html", "an earlier report http://old.example/ http://older.example/\n");
+    platform.Confirm(spelling);
+    form.Click("Button7");  // Count TIC from a chosen file
+    EXPECT_EQ(AddressCount, 0);
+    EXPECT_EQ(ReadFile(data + "out.html").find("old.example"), std::string::npos);
+  }
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
 TEST_F(AppTest, ASettingThatCannotBeWrittenIsReportedAsOnLinux) {
   TForm1& form = Start();
   // A folder in the place of the file makes every write fail.
@@ -176,9 +213,33 @@ TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
   ASSERT_EQ(platform.launches.size(), 2u);
   EXPECT_EQ(platform.launches[0].target, folder + "docs\\help-en.html");
   EXPECT_EQ(platform.launches[1].target, folder + "docs\\help-ru.html");
+  // The link shows the words of the Linux boxes, not the page's path.
+  EXPECT_EQ((*AboutBox)["Label2"].Caption(), "Brindlemark home page");
+  EXPECT_EQ((*AboutBox1)["Label2"].Caption(), "Brindlemark home page");
   AboutBox->Click("Label2");
   ASSERT_EQ(platform.launches.size(), 3u);
   EXPECT_EQ(platform.launches[2].target, folder + "docs\\index.html");
+}
+
+// Both programs carry the application manifest: the system's visual style
+// (common controls version 6) and Windows 7 to 11 among the supported systems.
+TEST(WindowsPrograms, CarryTheApplicationManifest) {
+  const std::string program = RunningProgramPath();
+  const std::string folder = program.substr(0, program.find_last_of('\\') + 1);
+  for (const char* name : {"brindlemark.exe", "brindlemark-batch.exe"}) {
+    SCOPED_TRACE(name);
+    HMODULE module = LoadLibraryExW(WideFromAnsi(folder + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // the process's manifest
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                               SizeofResource(module, found));
+    FreeLibrary(module);
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    for (const char* os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+                           "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
+      EXPECT_NE(manifest.find(os), std::string::npos) << os;
+  }
 }
 
 TEST_F(AppTest, TheBrowserProgramIsInternetExplorer) {
