@@ -25,11 +25,14 @@ class TForm1 : public Form {
   void ApplyRussianInterface();
   void ApplyEnglishInterface();
 
-  // Browser and repetition preferences, each a row of the preference table.
+  // Browser, repetition and https-link preferences, each a row of the
+  // preference table.
   void SelectInternetExplorer();
   void SelectOtherBrowser();
   void KeepRepeatedNames();
   void DropRepeatedNames();
+  void FindSecureLinks();
+  void SkipSecureLinks();
 
   // Single-site lookup.
   void BuildSiteQuery();

@@ -65,6 +65,17 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
   }
   // A cancelled run shows nothing.
   if (outcome.cancelled) return std::nullopt;
+  // A page saved from a modern site links through "https:" alone: before
+  // its empty report, the window offers to find those links too, and on Yes
+  // keeps that setting and runs again.
+  if (outcome.addressCount == 0 && outcome.secureLeftOut > 0 && Conf.secureAddresses == 0) {
+    const BoxText question = SecureLinksQuestion(InterfaceLanguage);
+    if (CurrentPlatform().AskYesNo(question.text, question.caption)) {
+      outcome.lock.Release();
+      FindSecureLinks();
+      return RunBatchSteps(action, chosen);
+    }
+  }
   // A data directory given relative to the working folder reaches the
   // program that shows the file as a whole path.
   return AbsolutePath(outcome.fileToShow);
