@@ -49,6 +49,10 @@ class TForm1 : public Form {
   void CountTicFromDataFile();
   void ExtractFromChosenFile();
   void CountTicFromChosenFile();
+  // A file dropped on the window: "Count TIC" for a chosen file on it (the
+  // first of several), as if it had been chosen in the dialog. Refused
+  // while a command runs.
+  void FilesDropped(const std::vector<std::string>& paths) override;
 
   // Help and About.
   void ShowEnglishHelp();
@@ -78,6 +82,7 @@ class TForm1 : public Form {
   void CheckLanguageItems(bool russian);
   void ApplyPreference(std::size_t row);
   void ShowPreferenceMarks(const std::int32_t& variable);
+  bool running_ = false;  // a batch command is under way
 };
 
 extern TForm1* Form1;

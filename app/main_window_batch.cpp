@@ -46,6 +46,14 @@ class StagesInProgress : public RunObserver {
 }  // namespace
 
 std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::optional<std::string>& chosen) {
+  // Running, also while a box or the second run after the https question is open.
+  const bool wasRunning = running_;
+  running_ = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{running_, wasRunning};
   const BatchRequest request = BuildBatchRequest({DataPath(""), Conf, RemoveRepeats}, action, chosen);
   const std::string& source = request.source;
   // The run goes on while the window shows how far it got; its texts are
@@ -109,4 +117,10 @@ void TForm1::ExtractFromChosenFile() {
 
 void TForm1::CountTicFromChosenFile() {
   if (auto path = ProcessChosenFile(BatchAction::CountTic)) ShowInBrowser(*path);
+}
+
+void TForm1::FilesDropped(const std::vector<std::string>& paths) {
+  if (running_ || paths.empty()) return;
+  AddressCount = 0;
+  if (auto path = RunBatchSteps(BatchAction::CountTic, paths.front())) ShowInBrowser(*path);
 }

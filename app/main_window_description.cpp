@@ -158,4 +158,5 @@ const FormDesc kForm1Desc{
     .centred = true,
     .controls = kControls,
     .menu = kMenu,
+    .acceptFiles = true,
 };
