@@ -2,6 +2,7 @@
 // first of them, with no dialog.
 #include <gtest/gtest.h>
 
+#include "platform/native_file.h"
 #include "support/app_fixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ TEST_F(FileDrop, CountsTicOnTheDroppedFile) {
   ASSERT_NE(form.View(), nullptr);
   form.View()->DropFromScreen(form, {dir / "page.htm", dir / "other.htm"});
   EXPECT_TRUE(platform.dialogsShown.empty());
-  EXPECT_EQ(ReadFile(dir / "outdata.txt"), "d.ru\n");
+  EXPECT_EQ(ReadFile(dir / "outdata.txt"), native::kCrLfLineEnds ? "d.ru\r\n" : "d.ru\n");
   EXPECT_EQ(platform.launches, (std::vector<ScriptedPlatform::Launch>{{true, &form, "", dir / "out.html"}}));
   EXPECT_TRUE(platform.boxes.empty());
   // Nothing dropped, nothing run.

@@ -3,6 +3,7 @@
 // "https:" links.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/native_file.h"
@@ -47,8 +48,8 @@ TEST(ConfRewrite, OnlyTheKeysLineChanges) {
 // one the program can keep byte for byte.
 TEST(ConfRewrite, TheFileKeepsEveryOtherByte) {
   for (const ConfCase& c : kConfCases) {
-    const bool loneLf = c.before.find('\n') != std::string::npos && c.before.find("\r\n") == std::string::npos;
-    if (native::kCrLfLineEnds && (loneLf || c.before.empty())) continue;
+    const bool loneLf = c.after.find('\n') != std::string::npos && c.after.find("\r\n") == std::string::npos;
+    if (native::kCrLfLineEnds && loneLf) continue;
     TempDir dir;
     WriteFile(dir / kConfFile, c.before);
     EXPECT_EQ(StoreConfValue(dir / kConfFile, kSecureAddressesKey, "1"), std::nullopt) << c.what;
@@ -60,6 +61,14 @@ TEST(ConfRewrite, TheFileKeepsEveryOtherByte) {
 }
 
 using SecureLinks = AppTest;
+
+// The text as the program stores it: each LF as CR LF where line ends are so stored.
+std::string AsStored(std::string text) {
+  if (!native::kCrLfLineEnds) return text;
+  std::string stored;
+  for (char ch : text) stored += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  return stored;
+}
 
 std::string ConfLine(const char* value) {
   return std::string("secure_addresses = ") + value + (native::kCrLfLineEnds ? "\r\n" : "\n");
@@ -132,7 +141,7 @@ TEST_F(SecureLinks, QuestionAfterARunOfHttpsLinksOnly) {
       EXPECT_EQ(platform.launches.size(), 1u);
       EXPECT_EQ(platform.dialogsShown.size(), 1u);
       EXPECT_EQ(platform.progressRuns.size(), c.asked && c.answer ? 2u : 1u);
-      EXPECT_EQ(ReadFile(dir / "outdata.txt"), c.names);
+      EXPECT_EQ(ReadFile(dir / "outdata.txt"), AsStored(c.names));
       EXPECT_EQ(Conf.secureAddresses, c.after);
       EXPECT_EQ(ReadFile(dir / kConfFile), ConfLine(c.after ? "1" : "0"));
       EXPECT_TRUE(platform.boxes.empty());
