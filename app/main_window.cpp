@@ -63,6 +63,10 @@ const TForm1::HandlerBinding kHandlerTable[] = {
     {"N25Click", &TForm1::KeepRepeatedNames},
     {"YesClick", &TForm1::DropRepeatedNames},
     {"N26Click", &TForm1::DropRepeatedNames},
+    {"Httpslinks1Click", &TForm1::FindSecureLinks},
+    {"N27Click", &TForm1::FindSecureLinks},
+    {"Httpslinks2Click", &TForm1::SkipSecureLinks},
+    {"N28Click", &TForm1::SkipSecureLinks},
     // Single-site lookup.
     {"Button1Click", &TForm1::QueryFromInputField},
     {"N2Click", &TForm1::QueryFromInputField},
@@ -96,24 +100,30 @@ const TForm1::HandlerBinding kHandlerTable[] = {
     {"Exit1Click", &TForm1::Close},
 };
 
-// The browser and repetition preferences: the variable, the file that keeps
-// it, the value a command stores, and the menu items that show that value.
-// One row of each variable also stands for every value that no row stores.
+// The browser, repetition and https-link preferences: the variable, the
+// file that keeps it (with the key of its line, for "brindlemark.conf"), the
+// value a command stores, and the menu items that show that value. One row
+// of each variable also stands for every value that no row stores.
 struct Preference {
   std::int32_t* variable;
   const char* file;
+  const char* confKey;    // the line of the file that keeps it; null: the whole file
   std::int32_t value;
   const char* content;
   const char* items[2];   // checked when the variable holds this row's value
   bool otherValues;       // ... or a value of no row
 };
 const Preference kPreferences[] = {
-    {&BrowserChoice, "setb.txt", 1, "1", {"RR", "SS4"}, false},
-    {&BrowserChoice, "setb.txt", 0, "0", {"N20", "SS5"}, true},
-    {&RemoveRepeats, "setr.txt", 0, "0", {"N25", "No"}, false},
-    {&RemoveRepeats, "setr.txt", 1, "1", {"N26", "Yes"}, true},
+    {&BrowserChoice, "setb.txt", nullptr, 1, "1", {"RR", "SS4"}, false},
+    {&BrowserChoice, "setb.txt", nullptr, 0, "0", {"N20", "SS5"}, true},
+    {&RemoveRepeats, "setr.txt", nullptr, 0, "0", {"N25", "No"}, false},
+    {&RemoveRepeats, "setr.txt", nullptr, 1, "1", {"N26", "Yes"}, true},
+    {&Conf.secureAddresses, kConfFile, kSecureAddressesKey, 1, "1", {"N27", "Httpslinks1"}, false},
+    {&Conf.secureAddresses, kConfFile, kSecureAddressesKey, 0, "0", {"N28", "Httpslinks2"}, true},
 };
-enum PreferenceRow : std::size_t { kInternetExplorer, kOtherBrowser, kKeepRepeats, kRemoveRepeats };
+enum PreferenceRow : std::size_t {
+  kInternetExplorer, kOtherBrowser, kKeepRepeats, kRemoveRepeats, kFindSecureLinks, kSkipSecureLinks
+};
 
 // Writes a settings file, and warns in the interface language when it cannot
 // be written.
@@ -214,6 +224,8 @@ void TForm1::FormCreate(Form&) {
     }
     ShowPreferenceMarks(*p.variable);
   }
+  // The https-link preference, as "brindlemark.conf" gave it.
+  ShowPreferenceMarks(Conf.secureAddresses);
 }
 
 bool StartUp() {
@@ -273,7 +285,11 @@ void TForm1::ShowPreferenceMarks(const std::int32_t& variable) {
 void TForm1::ApplyPreference(std::size_t row) {
   const Preference& p = kPreferences[row];
   *p.variable = p.value;
-  StoreSetting(StartupPath(p.file), p.content);
+  if (p.confKey == nullptr) {
+    StoreSetting(StartupPath(p.file), p.content);
+  } else if (auto e = StoreConfValue(StartupPath(p.file), p.confKey, p.content)) {
+    WarnFileProblem(InterfaceLanguage, *e);
+  }
   ShowPreferenceMarks(*p.variable);
 }
 
@@ -281,3 +297,5 @@ void TForm1::SelectInternetExplorer() { ApplyPreference(kInternetExplorer); }
 void TForm1::SelectOtherBrowser() { ApplyPreference(kOtherBrowser); }
 void TForm1::KeepRepeatedNames() { ApplyPreference(kKeepRepeats); }
 void TForm1::DropRepeatedNames() { ApplyPreference(kRemoveRepeats); }
+void TForm1::FindSecureLinks() { ApplyPreference(kFindSecureLinks); }
+void TForm1::SkipSecureLinks() { ApplyPreference(kSkipSecureLinks); }

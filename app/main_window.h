@@ -28,11 +28,14 @@ class TForm1 : public Form {
   void ApplyRussianInterface();
   void ApplyEnglishInterface();
 
-  // Browser and repetition preferences, each a row of the preference table.
+  // Browser, repetition and https-link preferences, each a row of the
+  // preference table.
   void SelectInternetExplorer();
   void SelectOtherBrowser();
   void KeepRepeatedNames();
   void DropRepeatedNames();
+  void FindSecureLinks();
+  void SkipSecureLinks();
 
   // Single-site lookup.
   void BuildSiteQuery();
@@ -49,6 +52,10 @@ class TForm1 : public Form {
   void CountTicFromDataFile();
   void ExtractFromChosenFile();
   void CountTicFromChosenFile();
+  // A file dropped on the window: "Count TIC" for a chosen file on it (the
+  // first of several), as if it had been chosen in the dialog. Refused
+  // while a command runs.
+  void FilesDropped(const std::vector<std::string>& paths) override;
 
   // Help and About.
   void ShowEnglishHelp();
@@ -80,6 +87,7 @@ class TForm1 : public Form {
   void ShowPreferenceMarks(const std::int32_t& variable);
 
   bool firstStartLeft_ = false;
+  bool running_ = false;  // a batch command is under way
 };
 
 extern TForm1* Form1;

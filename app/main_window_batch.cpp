@@ -64,6 +64,14 @@ class StagesInProgress : public RunObserver {
 }  // namespace
 
 std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::optional<std::string>& chosen) {
+  // Running, also while a box or the second run after the https question is open.
+  const bool wasRunning = running_;
+  running_ = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{running_, wasRunning};
   const BatchRequest request = BuildBatchRequest({DataPath(""), Conf, RemoveRepeats}, action, chosen);
   const std::string& source = request.source;
   // The run goes on while the window shows how far it got; its texts are
@@ -83,6 +91,17 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
   }
   // A cancelled run shows nothing.
   if (outcome.cancelled) return std::nullopt;
+  // A page saved from a modern site links through "https:" alone: before
+  // its empty report, the window offers to find those links too, and on Yes
+  // keeps that setting and runs again.
+  if (outcome.addressCount == 0 && outcome.secureLeftOut > 0 && Conf.secureAddresses == 0) {
+    const BoxText question = SecureLinksQuestion(InterfaceLanguage);
+    if (CurrentPlatform().AskYesNo(question.text, question.caption)) {
+      outcome.lock.Release();
+      FindSecureLinks();
+      return RunBatchSteps(action, chosen);
+    }
+  }
   // A data directory given relative to the working folder reaches the
   // program that shows the file as a whole path.
   return AbsolutePath(outcome.fileToShow);
@@ -120,4 +139,10 @@ void TForm1::ExtractFromChosenFile() {
 
 void TForm1::CountTicFromChosenFile() {
   if (auto path = ProcessChosenFile(BatchAction::CountTic)) ShowInBrowser(*path);
+}
+
+void TForm1::FilesDropped(const std::vector<std::string>& paths) {
+  if (running_ || paths.empty()) return;
+  AddressCount = 0;
+  if (auto path = RunBatchSteps(BatchAction::CountTic, paths.front())) ShowInBrowser(*path);
 }

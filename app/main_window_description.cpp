@@ -117,6 +117,8 @@ const MenuDesc kMenu[] = {
     {.name = "Repetitionofnames1", .parent = "ss", .caption = "Repetition of names"},
     {.name = "No", .parent = "Repetitionofnames1", .caption = "Yes", .onClick = "NoClick"},
     {.name = "Yes", .parent = "Repetitionofnames1", .caption = "No", .onClick = "YesClick"},
+    {.name = "Httpslinks1", .parent = "ss", .caption = "https links: Yes", .onClick = "Httpslinks1Click"},
+    {.name = "Httpslinks2", .parent = "ss", .caption = "https links: No", .onClick = "Httpslinks2Click"},
 
     {.name = "Help1", .caption = "Help", .language = En},
     {.name = "HelponWEB1", .parent = "Help1", .caption = "Help on WEB", .onClick = "HelponWEB1Click"},
@@ -133,6 +135,8 @@ const MenuDesc kMenu[] = {
     {.name = "N24", .parent = "N18", .caption = "Повтор имен"},
     {.name = "N25", .parent = "N24", .caption = "Есть", .onClick = "N25Click"},
     {.name = "N26", .parent = "N24", .caption = "Нет", .onClick = "N26Click"},
+    {.name = "N27", .parent = "N18", .caption = "Ссылки https: Есть", .onClick = "N27Click"},
+    {.name = "N28", .parent = "N18", .caption = "Ссылки https: Нет", .onClick = "N28Click"},
 
     {.name = "N5", .caption = "Справка", .language = Ru},
     {.name = "Web1", .parent = "N5", .caption = "Справка на Web", .onClick = "Web1Click"},
@@ -154,4 +158,5 @@ const FormDesc kForm1Desc{
     .centred = true,
     .controls = kControls,
     .menu = kMenu,
+    .acceptFiles = true,
 };

@@ -314,6 +314,9 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
         << Counted(distinct, "distinct name", "distinct names") << ", "
         << Counted(RunFiles::Written(outcome.removed), "file", "files") << " written\n";
   }
+  if (!o.quiet && outcome.addressCount == 0 && outcome.secureLeftOut > 0) {
+    err << kProgram << ": no http: addresses, but the source holds https: ones: --secure finds them too\n";
+  }
   if (o.printPath) out << outcome.fileToShow << '\n';
   errno = 0;
   out.flush();

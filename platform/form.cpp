@@ -110,6 +110,14 @@ void FormView::ClickFromScreen(Form& form, std::string_view componentName) {
   }
 }
 
+void FormView::DropFromScreen(Form& form, const std::vector<std::string>& paths) {
+  try {
+    form.FilesDropped(paths);
+  } catch (const std::exception& e) {
+    ShowException(e.what());
+  }
+}
+
 void Form::FormCreate(Form&) {}
 
 Component* Form::ShortcutTarget(std::string_view key) const {

@@ -76,6 +76,7 @@ struct FormDesc {
   bool centred = true;
   std::span<const ControlDesc> controls;
   std::span<const MenuDesc> menu;
+  bool acceptFiles = false;  // files dropped on the window go to Form::FilesDropped
 };
 
 class Form;
@@ -140,6 +141,9 @@ class FormView {
   // an exception that escapes the handler is shown in the application's
   // exception box and the program goes on.
   void ClickFromScreen(Form& form, std::string_view componentName);
+  // Hands files dropped on the window (full paths, in the system's bytes)
+  // to the form, an exception shown as for a click.
+  void DropFromScreen(Form& form, const std::vector<std::string>& paths);
 
  protected:
   virtual void ShowException(const std::string& message) = 0;
@@ -168,6 +172,8 @@ class Form {
 
   // The creation handler, run by the application after the constructor.
   virtual void FormCreate(Form& sender);
+  // Files dropped on a window whose description accepts files.
+  virtual void FilesDropped(const std::vector<std::string>& paths) { (void)paths; }
 
   // The visible menu item that carries this shortcut key ("Ctrl+O"): the one
   // whose top-level menu is shown; null when there is none.

@@ -63,6 +63,9 @@ class Platform {
 
   // A message box with a warning icon and one OK button, owned by no window.
   virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+  // A question box with Yes and No, Yes the default button, owned by no
+  // window: true for Yes; No, Escape and the close box give false.
+  virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
   // The application's exception box: error icon, captioned with the
   // application's title.
   virtual void ShowException(const std::string& message) = 0;

@@ -33,8 +33,12 @@ enum class AddressSchemes { Http, HttpAndHttps };
 // for "http:": the host starts eight bytes after the 'h' of "https:". Either
 // way a host starts three bytes after the scheme's colon, and the colon must
 // lie before the line's last byte.
+//
+// Without kWithHttps, `secureLeftOut` (when given) counts the "https:" and
+// "HTTPS:" schemes that the scan passes over, at the cost of one test at a
+// colon that begins no address.
 template <bool kWithHttps = false, class Yield>
-void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield) {
+void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield, std::size_t* secureLeftOut = nullptr) {
   if (n < 6) return;
   const auto* p = reinterpret_cast<const unsigned char*>(b);
   const std::size_t lastColon = n - 2;  // the colon of a match at i = n - 6
@@ -53,6 +57,12 @@ void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield) {
         found = std::memcmp(https, "https", 5) == 0 || std::memcmp(https, "HTTPS", 5) == 0;
       }
     }
+    if constexpr (!kWithHttps) {
+      if (!found && secureLeftOut != nullptr && colon > from) {
+        const unsigned char* https = p + colon - 5;
+        if (std::memcmp(https, "https", 5) == 0 || std::memcmp(https, "HTTPS", 5) == 0) ++*secureLeftOut;
+      }
+    }
     if (!found) {
       i = colon - 3;
       continue;
@@ -67,9 +77,11 @@ void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield) {
   }
 }
 
-// The scan for the given schemes.
+// The scan for the given schemes; with Http alone, the "https:" schemes
+// passed over are counted in `secureLeftOut` when it is given.
 template <class Yield>
-void ScanLineForAddresses(AddressSchemes schemes, const char* b, std::size_t n, Yield&& yield) {
+void ScanLineForAddresses(AddressSchemes schemes, const char* b, std::size_t n, Yield&& yield,
+                          std::size_t* secureLeftOut = nullptr) {
   if (schemes == AddressSchemes::HttpAndHttps) ScanLineForAddresses<true>(b, n, yield);
-  else ScanLineForAddresses<false>(b, n, yield);
+  else ScanLineForAddresses<false>(b, n, yield, secureLeftOut);
 }

@@ -35,6 +35,7 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   config.files = fresh;
   ExtractionResult run = RunExtraction(config, source, observer, distinct ? &*distinct : nullptr);
   outcome.addressCount = run.rows;
+  outcome.secureLeftOut = run.secureLeftOut;
   outcome.cancelled = run.cancelled;
   if (run.error) return fail(*run.error);
   if (outcome.cancelled) return outcome;

@@ -28,7 +28,7 @@ StagingWidths WidthsOf(Layout layout) {
 // line exactly at multiples of kLineReadLimit, and the separator line (all
 // spaces) never holds a host.
 void StageAndScan(std::string_view line, const StagingWidths& w, AddressSchemes schemes,
-                  ByteWriter& staging, HostSink& sink) {
+                  ByteWriter& staging, HostSink& sink, std::size_t& secureLeftOut) {
   std::size_t textLength = line.size();
   bool newlineToSpace = false;
   if (const void* nul = std::memchr(line.data(), '\0', line.size())) {
@@ -53,7 +53,7 @@ void StageAndScan(std::string_view line, const StagingWidths& w, AddressSchemes 
     const std::size_t n = std::min(kLineReadLimit, stagedLength - offset);
     ScanLineForAddresses(schemes, piece, n, [&](std::size_t start, std::size_t end) {
       sink(std::string_view(piece + start, end - start));
-    });
+    }, &secureLeftOut);
   }
   staging.Commit(total);
 }
@@ -86,13 +86,14 @@ ExtractionResult RunExtraction(const ExtractionConfig& config, LineReader& sourc
   WriteReportHeader(report);
   HostSink sink(report, names, config.layout, config.engineHost, distinct);
   const StagingWidths widths = WidthsOf(config.layout);
+  std::size_t secureLeftOut = 0;
   const bool cancelled =
       ReadEachLine(source, kLineReadLimit, BatchStage::Source, observer, [&](std::string_view line) {
-        StageAndScan(line, widths, config.schemes, staging, sink);
+        StageAndScan(line, widths, config.schemes, staging, sink, secureLeftOut);
         return !staging.Failed() && !report.Failed() && !names.Failed();
       });
   const std::optional<FileError> failure = CloseRunFiles(source, {&staging, &names}, report);
-  return {sink.Rows(), failure, cancelled && !failure};
+  return {sink.Rows(), failure, cancelled && !failure, secureLeftOut};
 }
 
 void ReadNothingIfAnOutput(LineReader& source, const RunFiles& files) {

@@ -53,7 +53,7 @@ void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into) {
     else if (key == "help_page_russian") into.helpPageRussian = value;
     else if (key == "maker_site") into.makerSite = value;
     else if (key == "secure_addresses") {
-      if (auto number = ParseSettingInt(value)) into.secureAddresses = *number != 0;
+      if (auto number = ParseSettingInt(value)) into.secureAddresses = *number != 0 ? 1 : 0;
     }
   }
 }
@@ -61,6 +61,58 @@ void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into) {
 void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into) {
   // A settings file of more than 64 KiB is not ours; read no further.
   if (auto text = ReadFilePrefix(path, 65536)) ParseBrindlemarkConf(*text, into);
+}
+
+std::string SetConfValue(std::string_view text, std::string_view key, std::string_view value,
+                         std::string_view lineEnd) {
+  const std::size_t bom = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  // The last line that sets the key: where it starts, and where its line end does.
+  std::size_t lineStart = std::string_view::npos, lineStop = 0;
+  for (std::size_t at = bom; at < text.size();) {
+    const std::size_t nl = text.find('\n', at);
+    const std::size_t next = nl == std::string_view::npos ? text.size() : nl + 1;
+    std::size_t stop = nl == std::string_view::npos ? text.size() : nl;
+    if (stop > at && text[stop - 1] == '\r') --stop;
+    const std::string_view line = Trim(text.substr(at, stop - at));
+    const auto eq = line.find('=');
+    if (!line.empty() && line.front() != '#' && eq != std::string_view::npos && Trim(line.substr(0, eq)) == key) {
+      lineStart = at;
+      lineStop = stop;
+    }
+    at = next;
+  }
+  std::string setting(key);
+  setting += " = ";
+  setting += value;
+  std::string result;
+  if (lineStart != std::string_view::npos) {
+    result.append(text.substr(0, lineStart)).append(setting).append(text.substr(lineStop));
+    return result;
+  }
+  // The file's own line end, from its first line.
+  if (const auto nl = text.find('\n'); nl != std::string_view::npos)
+    lineEnd = nl > 0 && text[nl - 1] == '\r' ? "\r\n" : "\n";
+  result.assign(text);
+  if (result.size() > bom && result.back() != '\n') result.append(lineEnd);
+  return result.append(setting).append(lineEnd);
+}
+
+std::optional<FileError> StoreConfValue(const std::string& path, std::string_view key, std::string_view value) {
+  // A file that cannot be read is one not made yet.
+  const std::string text = ReadFilePrefix(path, 65536).value_or("");
+  std::string updated = SetConfValue(text, key, value, native::kCrLfLineEnds ? "\r\n" : "\n");
+  if (native::kCrLfLineEnds) {
+    // Writing stores each '\n' as CR LF.
+    std::string folded;
+    for (std::size_t i = 0; i < updated.size(); ++i)
+      if (!(updated[i] == '\r' && i + 1 < updated.size() && updated[i + 1] == '\n')) folded += updated[i];
+    updated = std::move(folded);
+  }
+  FileReplacement replacement;
+  std::string temp;
+  if (auto e = replacement.Add(path, temp)) return e;
+  if (auto e = WriteWholeFile(temp, updated)) return replacement.Named(*e);
+  return replacement.Commit();
 }
 
 std::optional<char> ReadSettingChar(const std::string& path) {

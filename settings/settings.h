@@ -40,7 +40,9 @@ struct BrindlemarkConf {
   std::string helpPageEnglish;   // empty: the installed page
   std::string helpPageRussian;
   std::string makerSite;
-  bool secureAddresses = false;  // find "https:" and "HTTPS:" addresses too
+  // 1: find "https:" and "HTTPS:" addresses too; 0: not (the window's
+  // "https links" items show and set it).
+  std::int32_t secureAddresses = 0;
 };
 inline constexpr const char* kConfFile = "brindlemark.conf";
 // Parses "key = value" lines; '#' starts a comment line. Unknown keys are
@@ -49,6 +51,20 @@ inline constexpr const char* kConfFile = "brindlemark.conf";
 // as it was.
 void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into);
 void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into);
+
+inline constexpr const char* kSecureAddressesKey = "secure_addresses";
+// The text of a "brindlemark.conf" with the key set to the value: the last
+// line that sets the key (the one that counts) becomes "key = value", and
+// every other byte stays as it was, its line end and a byte-order mark
+// included. Without such a line, "key = value" is added as a last line,
+// ended as the file's first line is (`lineEnd` in a file without one), with
+// the file's last line ended first when it lacks its line end.
+std::string SetConfValue(std::string_view text, std::string_view key, std::string_view value,
+                         std::string_view lineEnd = "\n");
+// Sets the key in the file at `path` (SetConfValue; a missing file is made):
+// the new text is written beside the file and then put in its place, so that
+// the file is whole at every moment. The error names `path`.
+std::optional<FileError> StoreConfValue(const std::string& path, std::string_view key, std::string_view value);
 
 // --- settings file formats -----------------------------------------------
 

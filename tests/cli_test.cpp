@@ -177,6 +177,32 @@ TEST_F(Cli, PrintsSummaryAndPath) {
   EXPECT_EQ(help.out.rfind("Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]\n", 0), 0u);
 }
 
+// A run that finds no "http:" address in a source with "https:" ones says
+// on stderr how to find those, in one line; not with -q, and not when it
+// finds them or finds an "http:" address.
+TEST_F(Cli, HintsAtHttpsLinksOnlyWhenItFoundNothingElse) {
+  const std::string hint =
+      "brindlemark-batch: no http: addresses, but the source holds https: ones: --secure finds them too\n";
+  WriteFile(dir / "modern.htm", "<a href=\"https://a.ru/\">a</a>\n");
+  WriteFile(dir / "mixed.htm", "https://a.ru/ http://b.ru/\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"count", dir / "modern.htm"}, hint},
+      {{"-q", "count", dir / "modern.htm"}, ""},
+      {{"--secure", "count", dir / "modern.htm"}, ""},
+      {{"count", dir / "mixed.htm"}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--settings", settings});
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.code, kExitDone) << args[2];
+    EXPECT_EQ(r.err, c.err) << args[2];
+  }
+}
+
 // A page saved from a modern site, with "https:" and "http:" links: with
 // secure addresses (secure_addresses = 1 or --secure) every host once per
 // link, in the page's order; without, the "http:" ones only. The window with

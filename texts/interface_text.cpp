@@ -173,6 +173,17 @@ std::string NameListStageText(std::int32_t language, const std::string& path) {
   return Pick(language, "Удаление повторов имен", "Removing repeated names") + ("\n" + FileNameOf(path));
 }
 
+// --- https links -----------------------------------------------------------
+
+BoxText SecureLinksQuestion(std::int32_t language) {
+  return {Pick(language,
+               "В файле нет ссылок http:, но есть ссылки https:.\n\n"
+               "Искать и ссылки https? (Меню \"Настройки\", \"Ссылки https: Есть\")",
+               "The file holds no http: links, but it holds https: links.\n\n"
+               "Find https links too? (Menu \"Settings\", \"https links: Yes\")"),
+          ApplicationTitle()};
+}
+
 // --- the single-site lookup ------------------------------------------------
 
 BoxText EmptyInputBox(std::int32_t language) {

@@ -81,6 +81,12 @@ ProgressTexts BatchWindowTexts(std::int32_t language, bool countTic);
 std::string SourceStageText(std::int32_t language, const std::string& path);
 std::string NameListStageText(std::int32_t language, const std::string& path);
 
+// --- https links ----------------------------------------------------------
+
+// The question after a run that found no "http:" address in a source that
+// holds "https:" ones: whether to find those too (Yes) and run again.
+BoxText SecureLinksQuestion(std::int32_t language);
+
 // --- the single-site lookup -----------------------------------------------
 
 // The warning of an empty input field.

@@ -8,7 +8,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QMainWindow>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -42,6 +47,43 @@ class ClickableLabel : public QLabel {
 // A form shown as a dialog. As on the classic desktop, Escape closes a form
 // only through a Cancel button, and these forms have none: OK, Enter and
 // the title bar's close button close it.
+// The local files of a drag, in the system's bytes; empty when it carries none.
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  return paths;
+}
+
+// Takes the files dropped on a window to its form.
+class FileDropFilter : public QObject {
+ public:
+  FileDropFilter(QObject* parent, FormView& view, Form& form) : QObject(parent), view_(view), form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (!LocalFiles(drag->mimeData()).empty()) drag->acceptProposedAction();
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const std::vector<std::string> paths = LocalFiles(drop->mimeData());
+      if (paths.empty()) return true;
+      drop->acceptProposedAction();
+      view_.DropFromScreen(form_, paths);
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  FormView& view_;
+  Form& form_;
+};
+
 class FormDialog : public QDialog {
  public:
   using QDialog::QDialog;
@@ -93,6 +135,10 @@ FormWindow::FormWindow(Form& form) : form_(form) {
   window_->setWindowTitle(Q(form.Caption()));
   window_->setFont(MakeFont(desc.font, desc.font));
   window_->setObjectName(desc.name);
+  if (desc.acceptFiles) {
+    window_->setAcceptDrops(true);
+    window_->installEventFilter(new FileDropFilter(window_, *this, form));
+  }
   BuildControls();
   form.SetView(this);
   for (const auto& c : form.Components()) Sync(*c);

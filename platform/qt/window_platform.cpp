@@ -118,6 +118,15 @@ void WindowPlatform::MessageBox(const std::string& text, const std::string& capt
   ShowOwnerless(box);
 }
 
+bool WindowPlatform::AskYesNo(const std::string& text, const std::string& caption) {
+  // Modal: the command that asks waits for the answer.
+  QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  box.setProperty(kPlainText, Q(text));
+  return box.exec() == QMessageBox::Yes;
+}
+
 void WindowPlatform::ShowException(const std::string& message) { ShowExceptionBox(message); }
 
 bool WindowPlatform::Execute(OpenDialog& dialog) {

@@ -17,6 +17,7 @@ class WindowPlatform : public QObject, public Platform {
   ~WindowPlatform() override;
 
   void MessageBox(const std::string& text, const std::string& caption) override;
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowException(const std::string& message) override;
   bool Execute(OpenDialog& dialog) override;
   std::string DocumentsFolder() override;

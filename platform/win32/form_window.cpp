@@ -1,6 +1,7 @@
 #include "platform/win32/form_window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <string_view>
@@ -51,6 +52,7 @@ FormWindow::FormWindow(Form& form, HINSTANCE instance, HWND owner) : form_(form)
   Create(kFormClass, instance, exStyle, WideFromUtf8(form.Caption()), style, CW_USEDEFAULT, CW_USEDEFAULT, width,
          height, IsDialog() ? owner : nullptr);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(desc.font)), FALSE);
+  if (desc.acceptFiles) DragAcceptFiles(hwnd_, TRUE);
   BuildControls();
   BuildAccelerators();
   form.SetView(this);
@@ -425,6 +427,22 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_DROPFILES: {
+      // The dropped files' paths, in the ANSI code page as the program's paths are.
+      HDROP drop = reinterpret_cast<HDROP>(wParam);
+      std::vector<std::string> paths;
+      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        DragQueryFileW(drop, i, path.data(), length + 1);
+        path.resize(length);
+        paths.push_back(AnsiFromWide(path));
+      }
+      DragFinish(drop);
+      if (!busy_) DropFromScreen(form_, paths);
+      return 0;
+    }
     case WM_CLOSE:
       if (busy_) return 0;
       if (IsDialog()) {

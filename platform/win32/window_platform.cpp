@@ -32,6 +32,12 @@ void WindowPlatform::MessageBox(const std::string& text, const std::string& capt
   ::MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), MB_ICONWARNING | MB_OK);
 }
 
+bool WindowPlatform::AskYesNo(const std::string& text, const std::string& caption) {
+  // Modal to the active window: the command that asks waits for the answer.
+  return ::MessageBoxW(GetActiveWindow(), WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
+                       MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON1) == IDYES;
+}
+
 void WindowPlatform::ShowException(const std::string& message) { ShowExceptionBox(message); }
 
 bool WindowPlatform::Execute(OpenDialog& dialog) {

@@ -50,6 +50,14 @@ class ScriptedPlatform : public Platform {
     boxes.push_back({text, caption});
   }
   void ShowException(const std::string& message) override { exceptions.push_back(message); }
+  // Records the question and gives the queued answer (Yes when none is queued).
+  bool AskYesNo(const std::string& text, const std::string& caption) override {
+    questions.push_back({text, caption});
+    if (yesNoAnswers.empty()) return true;
+    const bool yes = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return yes;
+  }
   bool Execute(OpenDialog& dialog) override {
     dialogsShown.push_back(dialog);
     if (answers.empty()) throw std::runtime_error("a dialog opened with no answer queued");
@@ -130,6 +138,7 @@ class ScriptedPlatform : public Platform {
   void Forget() {
     dialogsShown.clear();
     boxes.clear();
+    questions.clear();
     exceptions.clear();
     launches.clear();
     modals.clear();
@@ -142,6 +151,8 @@ class ScriptedPlatform : public Platform {
   std::deque<std::optional<std::string>> answers;
   std::vector<OpenDialog> dialogsShown;
   std::vector<Box> boxes;
+  std::vector<Box> questions;       // AskYesNo's texts and captions
+  std::deque<bool> yesNoAnswers;    // its answers, in turn
   std::vector<std::string> exceptions;
   std::vector<Launch> launches;
   std::vector<const Form*> modals;
