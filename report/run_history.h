@@ -131,16 +131,20 @@ RunPair FindRunsToCompare(const std::string& historyFolder, const std::vector<st
 
 template <class Visit>
 std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visit) {
+  // A read window no longer than the longest name and its line end: the
+  // reader keeps that many bytes ahead, moving its buffer's rest to its
+  // start whenever fewer are left.
+  constexpr std::size_t kLimit = NameSet::kMaxNameBytes + 2;
   LineReader reader;
   if (auto e = reader.Open(record.path, LineEnds::Raw)) return RecordError{record.path, e->Reason()};
   std::string_view line;
   // The header again, up to its empty line.
   for (;;) {
-    if (!reader.ReadLine(line, kBlockSize - 1)) return RecordError{record.path, "no names after the header"};
+    if (!reader.ReadLine(line, kLimit)) return RecordError{record.path, "no names after the header"};
     if (line == "\n") break;
   }
   std::uint64_t count = 0;
-  while (reader.ReadLine(line, kBlockSize - 1)) {
+  while (reader.ReadLine(line, kLimit)) {
     if (line.empty() || line.back() != '\n') return RecordError{record.path, "the last name has no line end"};
     line.remove_suffix(1);
     if (line.empty()) return RecordError{record.path, "an empty line among the names"};
