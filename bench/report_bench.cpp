@@ -401,6 +401,11 @@ int main(int argc, char** argv) {
   const std::string source = dir + "/indata.txt";
   const std::string settings = dir + "/settings";
   fs::create_directory(settings);
+  // brindlemark-batch records no run unless a measure asks for the history.
+  {
+    std::FILE* conf = std::fopen((settings + "/brindlemark.conf").c_str(), "wb");
+    if (!conf || std::fputs("history_runs = 0\n", conf) < 0 || std::fclose(conf) != 0) Die("brindlemark.conf");
+  }
   const int rounds = 7;
 
   std::printf("data in %s\n", dir.c_str());
@@ -489,8 +494,8 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %-16s %-30s %6.3f\n", "history on beside off, processor",
               Fmt("%.3f s", history.A(&Cost::cpu)).c_str(), Fmt("history off %.3f s", history.B(&Cost::cpu)).c_str(),
               history.Ratio(&Cost::cpu));
-  std::printf("  one record on disk: %.2f MB (%zu records kept of %d runs, at most 50)\n", recordBytes / 1e6,
-              records.size(), 2 * rounds);
+  std::printf("  one record on disk: %.2f MB (%zu records kept of %d runs; 50 kept: %.0f MB)\n", recordBytes / 1e6,
+              records.size(), rounds, 50 * recordBytes / 1e6);
 
   // --- comparing two runs ----------------------------------------------------
   {
