@@ -22,6 +22,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -165,7 +167,26 @@ std::optional<RecordError> CompareRuns(const RunRecord& latest, const RunRecord&
                                        OnGone&& onGone, RunComparison& result) {
   result = {};
   NameSet before;
-  if (auto e = ReadRecordNames(previous, [&](std::string_view name) { before.Insert(name); })) return e;
+  // The previous run's names go into the set in batches, whose lookups the
+  // set overlaps (InsertAll). The batch's bytes never move: it is flushed
+  // before a name could overflow them.
+  constexpr std::size_t kBatchBytes = 256 * 1024;
+  const auto bytes = std::make_unique_for_overwrite<char[]>(kBatchBytes + NameSet::kMaxNameBytes);
+  std::size_t used = 0;
+  std::vector<std::string_view> batch;
+  const auto flush = [&] {
+    before.InsertAll(batch);
+    batch.clear();
+    used = 0;
+  };
+  if (auto e = ReadRecordNames(previous, [&](std::string_view name) {
+        std::memcpy(bytes.get() + used, name.data(), name.size());
+        batch.emplace_back(bytes.get() + used, name.size());
+        used += name.size();
+        if (used >= kBatchBytes) flush();
+      }))
+    return e;
+  flush();
   // A name of the latest run that the previous one held is taken out of the
   // set: what stays in it is gone.
   if (auto e = ReadRecordNames(latest, [&](std::string_view name) {
