@@ -47,14 +47,15 @@ void SourceReader::ReadNothingFromOutputs(const RunFiles& files) {
 }
 
 bool SourceReader::ReadLine(std::string_view& line, std::size_t limit) {
-  if (held_) {
-    const std::string_view piece = *held_;
-    held_.reset();
-    return Give(line, piece, heldFrom_);
-  }
   std::string_view piece;
   std::size_t from = 0;
-  if (!NextPiece(piece, from, limit)) return false;
+  if (held_) {
+    piece = *held_;
+    from = heldFrom_;
+    held_.reset();
+  } else if (!NextPiece(piece, from, limit)) {
+    return false;
+  }
   if (given_ && !ended_ && from != current_) {
     // The source before ended in a piece of the full length that its line
     // end did not follow: the end comes now, as a line of its own, as it

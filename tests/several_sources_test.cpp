@@ -59,11 +59,12 @@ TEST_F(SeveralSources, ReadAsOneFileWithEveryLineEnded) {
       {"an empty file last", {"http://a.ru", ""}, "http://a.ru", "a.ru\n"},
       {"only a line end", {"http://a.ru", "\n", "http://b.ru"}, "http://a.ru\n\nhttp://b.ru", "a.ru\nb.ru\n"},
       {"only CR LF", {"\r\n", "http://b.ru"}, "\r\nhttp://b.ru", "b.ru\n"},
-      {"a line of a whole read", {"http://a.ru " + limit, "http://b.ru"}, "http://a.ru " + limit + "\nhttp://b.ru",
-       "a.ru\nb.ru\n"},
-      {"a line of a whole read, last", {limit.substr(12) + "http://a.ru", "http://b.ru\n"},
-       limit.substr(12) + "http://a.ru\nhttp://b.ru\n", "a.ru\nb.ru\n"},
-      {"a line one short of a read", {limit.substr(1), "http://b.ru"}, limit.substr(1) + "\nhttp://b.ru", "b.ru\n"},
+      {"a line of a whole read", {"http://a.ru " + limit.substr(12), "", "http://b.ru\n"},
+       "http://a.ru " + limit.substr(12) + "\nhttp://b.ru\n", "a.ru\nb.ru\n"},
+      {"a line one short of a read", {"http://a.ru " + limit.substr(13), "http://b.ru"},
+       "http://a.ru " + limit.substr(13) + "\nhttp://b.ru", "a.ru\nb.ru\n"},
+      {"a line one over a read", {"http://a.ru " + limit.substr(11), "http://b.ru"},
+       "http://a.ru " + limit.substr(11) + "\nhttp://b.ru", "a.ru\nb.ru\n"},
   };
   TForm1& form = Start();
   for (const auto& c : cases) {
