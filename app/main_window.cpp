@@ -147,6 +147,7 @@ const std::span<const TForm1::HandlerBinding> TForm1::kHandlers = kHandlerTable;
 TForm1::TForm1() : Form(kForm1Desc) {
   Form1 = this;
   OpenDialog1.filters = {{"*.htm", "*.*htm*"}, {"*.txt", "*.txt"}, {"*.rtf", "*.rtf"}, {"*.*", "*.*"}};
+  OpenDialog1.multiSelect = true;
   OpenDialog2.filters = {{"*.txt", "*.txt"}};
   OpenDialog2.defaultExt = "txt";
   OpenDialog2.fileName = "indata";
