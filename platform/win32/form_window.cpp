@@ -428,7 +428,7 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_DROPFILES: {
-      // The dropped files' paths, in the ANSI code page as the program's paths are.
+      // The dropped files' paths, in UTF-8 as the program's paths are.
       HDROP drop = reinterpret_cast<HDROP>(wParam);
       std::vector<std::string> paths;
       const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -437,7 +437,7 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         std::wstring path(length + 1, L'\0');
         DragQueryFileW(drop, i, path.data(), length + 1);
         path.resize(length);
-        paths.push_back(AnsiFromWide(path));
+        paths.push_back(Utf8FromWide(path));
       }
       DragFinish(drop);
       if (!busy_) DropFromScreen(form_, paths);

@@ -51,7 +51,7 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   }
   filter += L'\0';
   const std::wstring defaultExt = WideFromUtf8(dialog.defaultExt);
-  std::wstring file = WideFromAnsi(dialog.fileName);
+  std::wstring file = WideFromTarget(dialog.fileName);
   file.resize(32768, L'\0');
 
   OPENFILENAMEW ofn{};
@@ -63,7 +63,7 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
-  const std::wstring initialDir = WideFromAnsi(dialog.initialDir);
+  const std::wstring initialDir = WideFromTarget(dialog.initialDir);
   ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   // The read-only box hidden and the dialog resizable; the working folder
   // stays where the program started, since the settings files are found
@@ -75,7 +75,7 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   // leaves that to the caller).
   const std::size_t name = file.find_last_of(L"\\/") + 1;
   if (!defaultExt.empty() && file.find(L'.', name) == std::wstring::npos) file += L"." + defaultExt;
-  dialog.fileName = AnsiFromWide(file);
+  dialog.fileName = Utf8FromWide(file);
   dialog.filterIndex = static_cast<int>(ofn.nFilterIndex);
   return true;
 }
@@ -83,7 +83,7 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
 std::string WindowPlatform::DocumentsFolder() {
   wchar_t path[MAX_PATH];
   if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return {};
-  return AnsiFromWide(path);
+  return Utf8FromWide(path);
 }
 
 FormWindow* WindowPlatform::WindowOf(const Form* form) const {
