@@ -132,10 +132,14 @@ HFONT FormWindow::Font(const FontDesc& desc) {
   const std::string key = base.face + '/' + std::to_string(height) + '/' + (desc.bold ? 'b' : '-') +
                           (desc.underline ? 'u' : '-') + (base.cyrillic ? 'c' : '-');
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  // "MS Sans Serif" is a bitmap font of a few sizes made for 96 DPI; above
+  // that its scalable TrueType twin, "Microsoft Sans Serif", gives the
+  // scaled size.
+  const std::string face = dpi_ > kDescribedDpi && base.face == "MS Sans Serif" ? "Microsoft Sans Serif" : base.face;
   HFONT font = CreateFontW(-Scaled(height), 0, 0, 0, desc.bold ? FW_BOLD : FW_NORMAL, FALSE, desc.underline, FALSE,
                            base.cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           WideFromUtf8(base.face).c_str());
+                           WideFromUtf8(face).c_str());
   fonts_[key] = font;
   return font;
 }

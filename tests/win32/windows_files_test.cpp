@@ -348,7 +348,8 @@ TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
 }
 
 // Both programs carry the application manifest: the system's visual style
-// (common controls version 6) and Windows 7 to 11 among the supported systems.
+// (common controls version 6), per-monitor DPI awareness and Windows 7 to 11
+// among the supported systems.
 TEST(WindowsPrograms, CarryTheApplicationManifest) {
   const std::string program = RunningProgramPath();
   const std::string folder = program.substr(0, program.find_last_of('\\') + 1);
@@ -365,6 +366,11 @@ TEST(WindowsPrograms, CarryTheApplicationManifest) {
     for (const char* os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
                            "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
       EXPECT_NE(manifest.find(os), std::string::npos) << os;
+    // Aware of each monitor's DPI; the ANSI code page stays the system's.
+    EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                            "PerMonitorV2, PerMonitor</dpiAwareness>"),
+              std::string::npos);
+    EXPECT_EQ(manifest.find("<activeCodePage"), std::string::npos);
   }
 }
 
