@@ -25,6 +25,30 @@ constexpr int kFirstShortcutId = 3000;
 constexpr int kClassicFrameWidth = 4 + 4;
 constexpr int kClassicFrameHeight = 4 + 19 + 19 + 4;
 
+bool HasFontFamily(const wchar_t* name) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(wanted.lfFaceName, name, LF_FACESIZE - 1);
+  HDC dc = GetDC(nullptr);
+  bool found = false;
+  EnumFontFamiliesExW(
+      dc, &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+        *reinterpret_cast<bool*>(found) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+// Windows' scalable twin of "MS Sans Serif", "Microsoft Sans Serif"; where
+// it is missing (Wine), Tahoma, its successor as the dialogs' font.
+const char* ScalableSansSerif() {
+  static const bool twin = HasFontFamily(L"Microsoft Sans Serif");
+  return twin ? "Microsoft Sans Serif" : "Tahoma";
+}
+
 bool IsSubmenu(const FormDesc& desc, std::string_view name) {
   for (const MenuDesc& m : desc.menu)
     if (name == m.parent) return true;
@@ -133,9 +157,9 @@ HFONT FormWindow::Font(const FontDesc& desc) {
                           (desc.underline ? 'u' : '-') + (base.cyrillic ? 'c' : '-');
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   // "MS Sans Serif" is a bitmap font of a few sizes made for 96 DPI; above
-  // that its scalable TrueType twin, "Microsoft Sans Serif", gives the
-  // scaled size.
-  const std::string face = dpi_ > kDescribedDpi && base.face == "MS Sans Serif" ? "Microsoft Sans Serif" : base.face;
+  // that its scalable TrueType twin gives the scaled size.
+  const bool twin = dpi_ > kDescribedDpi && base.face == "MS Sans Serif";
+  const std::string face = twin ? ScalableSansSerif() : base.face;
   HFONT font = CreateFontW(-Scaled(height), 0, 0, 0, desc.bold ? FW_BOLD : FW_NORMAL, FALSE, desc.underline, FALSE,
                            base.cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
