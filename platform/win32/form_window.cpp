@@ -118,9 +118,10 @@ void FormWindow::FitClient() {
 void FormWindow::ApplyDpi(UINT dpi, const RECT* suggested) {
   if (dpi == 0) return;
   dpi_ = dpi;
-  // The fonts of the old DPI go once nothing uses them.
-  std::map<std::string, HFONT> old;
-  old.swap(fonts_);
+  // The fonts of the old DPI stay until the window goes: a progress window
+  // open over this one may still draw with one of them.
+  for (auto& [key, font] : fonts_) retiredFonts_.push_back(font);
+  fonts_.clear();
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(form_.Desc().font)), FALSE);
   for (const auto& [control, desc] : descs_) {
     const RECT r = Placement(*desc);
@@ -128,7 +129,6 @@ void FormWindow::ApplyDpi(UINT dpi, const RECT* suggested) {
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font(desc->font)), TRUE);
   }
   if (tooltip_) SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(600));
-  for (auto& [key, font] : old) DeleteObject(font);
   for (const auto& c : form_.Components())
     if (c->Control()) Sync(*c);
   if (suggested) {
@@ -147,6 +147,7 @@ FormWindow::~FormWindow() {
   Destroy();
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
   for (auto& [key, font] : fonts_) DeleteObject(font);
+  for (HFONT font : retiredFonts_) DeleteObject(font);
 }
 
 HFONT FormWindow::Font(const FontDesc& desc) {

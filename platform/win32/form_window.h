@@ -81,6 +81,7 @@ class FormWindow : public FormView, public WindowBase {
   std::map<std::string, HWND> controls_;
   std::map<HWND, const ControlDesc*> descs_;
   std::map<std::string, HFONT> fonts_;
+  std::vector<HFONT> retiredFonts_;  // of an earlier DPI
   UINT dpi_ = kDescribedDpi;
   bool syncing_ = false;
   bool building_ = true;

@@ -1,7 +1,7 @@
 // The windows at the screen's DPI (LogPixels under Wine; test_wine_dpi.sh
-// runs this at 144): each box and panel of a window's description lies
-// within the window's client area, and holds its controls, their texts in
-// their own fonts included. At 96 DPI it holds as well.
+// runs this at 144), and after a change to another: each box and panel of
+// a window's description lies within the window's client area, and holds
+// its controls, their texts in their own fonts included.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -66,15 +66,8 @@ const ControlDesc* BoxOf(const FormDesc& form, const ControlDesc& control) {
   return best;
 }
 
-void ExpectBoxesHoldTheirControls(Form& form, UINT expectedDpi) {
-  const FormDesc& desc = form.Desc();
-  SCOPED_TRACE(desc.name);
-  FormWindow window(form, GetModuleHandleW(nullptr), nullptr);
-  const HWND hwnd = window.Handle();
-  const UINT dpi = WindowDpi(hwnd);
-  if (expectedDpi) {
-    EXPECT_EQ(dpi, expectedDpi);
-  }
+void ExpectWindowHoldsItsControls(const FormDesc& desc, HWND hwnd, UINT dpi) {
+  SCOPED_TRACE(std::string(desc.name) + " at " + std::to_string(dpi) + " DPI");
   RECT client{};
   GetClientRect(hwnd, &client);
   // The client area is the description's, scaled: nothing cut at the bottom.
@@ -121,6 +114,26 @@ void ExpectBoxesHoldTheirControls(Form& form, UINT expectedDpi) {
     }
   }
   EXPECT_GT(checked, 0);
+}
+
+// The window at the screen's DPI, then told that its monitor's DPI changed
+// to 120 (WM_DPICHANGED, as Windows tells it when the window moves to
+// another monitor).
+void ExpectBoxesHoldTheirControls(Form& form, UINT expectedDpi) {
+  FormWindow window(form, GetModuleHandleW(nullptr), nullptr);
+  const HWND hwnd = window.Handle();
+  const UINT dpi = WindowDpi(hwnd);
+  if (expectedDpi) {
+    EXPECT_EQ(dpi, expectedDpi);
+  }
+  ExpectWindowHoldsItsControls(form.Desc(), hwnd, dpi);
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  const UINT other = 120;
+  RECT suggested{outer.left, outer.top, outer.left + MulDiv(outer.right - outer.left, other, dpi),
+                 outer.top + MulDiv(outer.bottom - outer.top, other, dpi)};
+  SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+  ExpectWindowHoldsItsControls(form.Desc(), hwnd, other);
 }
 
 UINT ExpectedDpi() {
