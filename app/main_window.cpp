@@ -209,7 +209,7 @@ void TForm1::FormCreate(Form&) {
     }
     DataDir = DataDirOfChosenFile(candidate);
     DataDirLength = static_cast<std::int32_t>(DataDir.size());
-    StoreSetting(StartupPath("sett.txt"), DataDir);
+    StoreSetting(StartupPath("sett.txt"), SettingTextOfPath(DataDir));
     CheckLanguageItems(true);
   }
 

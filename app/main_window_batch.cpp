@@ -26,7 +26,7 @@ constexpr const char* kSourceFolderFile = "setf.txt";
 // else the person's documents folder.
 std::string SourceFolder() {
   Platform& platform = CurrentPlatform();
-  const std::string kept = ReadSettingLine(StartupPath(kSourceFolderFile)).value_or("");
+  const std::string kept = ReadSettingPath(StartupPath(kSourceFolderFile)).value_or("");
   if (!kept.empty() && platform.FileExists(kept)) return kept;
   return platform.DocumentsFolder();
 }
@@ -34,7 +34,7 @@ std::string SourceFolder() {
 // Keeps the folder of a chosen source for the next dialog, this start or a
 // later one. A settings folder that cannot be written loses only that.
 void RememberSourceFolder(const std::string& source) {
-  (void)WriteWholeFile(StartupPath(kSourceFolderFile), FolderOf(source));
+  (void)WriteWholeFile(StartupPath(kSourceFolderFile), SettingTextOfPath(FolderOf(source)));
 }
 
 // Runs the dialog until it gives the names of existing files, one or

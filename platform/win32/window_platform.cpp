@@ -51,7 +51,7 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   }
   filter += L'\0';
   const std::wstring defaultExt = WideFromUtf8(dialog.defaultExt);
-  std::wstring file = WideFromAnsi(dialog.fileName);
+  std::wstring file = WideFromTarget(dialog.fileName);
   file.resize(32768, L'\0');
 
   OPENFILENAMEW ofn{};
@@ -63,7 +63,7 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
-  const std::wstring initialDir = WideFromAnsi(dialog.initialDir);
+  const std::wstring initialDir = WideFromTarget(dialog.initialDir);
   ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   // The read-only box hidden and the dialog resizable; the working folder
   // stays where the program started, since the settings files are found
@@ -84,7 +84,7 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
       std::wstring path = folder;
       if (!path.empty() && path.back() != L'\\') path += L'\\';
       path.append(file, at, length);
-      dialog.files.push_back(AnsiFromWide(path));
+      dialog.files.push_back(Utf8FromWide(path));
       at += length + 1;
     }
     dialog.fileName = dialog.files.front();
@@ -95,7 +95,7 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   // leaves that to the caller).
   const std::size_t name = file.find_last_of(L"\\/") + 1;
   if (!defaultExt.empty() && file.find(L'.', name) == std::wstring::npos) file += L"." + defaultExt;
-  dialog.fileName = AnsiFromWide(file);
+  dialog.fileName = Utf8FromWide(file);
   dialog.files = {dialog.fileName};
   return true;
 }
@@ -103,7 +103,7 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
 std::string WindowPlatform::DocumentsFolder() {
   wchar_t path[MAX_PATH];
   if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return {};
-  return AnsiFromWide(path);
+  return Utf8FromWide(path);
 }
 
 FormWindow* WindowPlatform::WindowOf(const Form* form) const {
