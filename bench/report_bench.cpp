@@ -78,7 +78,7 @@ std::int32_t CountTicRun(const std::string& dir, const std::string& source, std:
   request.historyFolder = dir + "/history";
   request.historyRuns = historyRuns;
   request.action = BatchAction::CountTic;
-  request.source = source;
+  request.sources = {source};
   request.files = FilesIn(dir);
   request.engineHost = kEngineHost;
   request.countDistinctNames = distinct != nullptr;

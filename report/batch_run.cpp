@@ -7,22 +7,24 @@ bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount
 }
 
 std::vector<std::string> RecordedSources(const BatchRequest& request) {
-  if (request.openSource) return {request.source};
-  return {AbsolutePath(request.source)};
+  std::vector<std::string> recorded;
+  for (std::size_t i = 0; i < request.sources.size(); ++i) {
+    const bool open = request.openSource && i == request.openSourceIndex;
+    recorded.push_back(open ? request.sources[i] : AbsolutePath(request.sources[i]));
+  }
+  return recorded;
 }
 
 BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   BatchOutcome outcome;
-  LineReader source;
-  if (request.openSource) {
-    source.Adopt(*request.openSource, request.source, LineEnds::Translate, false);
-  } else if ((outcome.error = source.OpenRegular(request.source, LineEnds::Translate))) {
-    return outcome;
-  }
+  SourceReader sources;
+  std::optional<SourceReader::Adopted> adopted;
+  if (request.openSource) adopted = SourceReader::Adopted{request.openSourceIndex, *request.openSource};
+  if ((outcome.error = sources.Open(request.sources, true, adopted))) return outcome;
   if ((outcome.error = outcome.lock.Take(FolderOf(request.files.names), request.waitForOtherRun))) return outcome;
   const bool recorded = request.historyRuns > 0 && !request.historyFolder.empty();
   const native::LocalTime started = recorded ? native::LocalTimeNow() : native::LocalTime{};
-  ReadNothingIfAnOutput(source, request.files);
+  sources.ReadNothingFromOutputs(request.files);
 
   // The run writes new files; `fresh` names them.
   FileReplacement replacement;
@@ -40,7 +42,7 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   if (request.countDistinctNames || recorded) distinct.emplace();
   ExtractionConfig config = request;
   config.files = fresh;
-  ExtractionResult run = RunExtraction(config, source, observer, distinct ? &*distinct : nullptr);
+  ExtractionResult run = RunExtraction(config, sources, observer, distinct ? &*distinct : nullptr);
   outcome.addressCount = run.rows;
   outcome.secureLeftOut = run.secureLeftOut;
   outcome.cancelled = run.cancelled;
