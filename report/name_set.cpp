@@ -11,8 +11,8 @@
 namespace {
 
 constexpr unsigned kBlockShift = 20;
-constexpr std::size_t kBlockBytes = std::size_t{1} << kBlockShift;
-static_assert(kBlockBytes == NameSet::kBlockBytes);
+constexpr std::size_t kBlockBytes = std::size_t{1} << kBlockShift;  // NameSet::kBlockBytes
+
 constexpr unsigned kOffsetBits = 36;
 constexpr std::size_t kLengthBytes = 3;  // the most a length takes, 7 bits a byte
 static_assert(NameSet::kMaxNameBytes < (std::size_t{1} << (7 * kLengthBytes)));

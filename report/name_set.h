@@ -135,7 +135,7 @@ class NameSet {
     const std::size_t now = blocks_.size() * kBlockBytes + bucketBytes_;
     if (now > peakBytes_) peakBytes_ = now;
   }
-  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;  // a block of names
   static unsigned TagOf(const Ref& r) { return r.b[4] >> 4; }
   static std::uint64_t OffsetOf(const Ref& r);
   bool Insert(std::string_view name, std::size_t hash);
