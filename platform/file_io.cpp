@@ -6,12 +6,13 @@
 namespace native {
 
 // The system's codes are the C library's on every system (the Windows side
-// turns its own into them); four codes are the program's.
+// turns its own into them); five codes are the program's.
 std::string ErrorText(int code) {
   if (code == kNotRegularFile) return "not a regular file";
   if (code == kFolderBusy) return "another run is writing the files of this data directory";
   if (code == kFileInUse) return "the file is in use by another program";
   if (code == kStandardInputClosed) return "standard input is closed";
+  if (code == kNoLockFile) return "the data directory cannot be read, and its lock file .brindlemark.lock cannot be locked";
   return std::strerror(code);
 }
 
@@ -328,7 +329,8 @@ std::optional<FileError> FolderLock::Take(const std::string& folder, bool wait) 
     lock_ = lock;
     return std::nullopt;
   }
-  if (code == native::kFolderBusy || code == native::InterruptedCode()) return FileError{FileAction::Open, folder, code};
+  if (code == native::kFolderBusy || code == native::kNoLockFile || code == native::InterruptedCode())
+    return FileError{FileAction::Open, folder, code};
   return std::nullopt;
 }
 

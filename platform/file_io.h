@@ -260,7 +260,8 @@ class FolderLock {
   // native::InterruptedCode()). A folder that cannot be locked at all (one
   // that does not exist, or a file system without locks) is run unlocked:
   // its own errors come when its files are written. A folder that can be
-  // written but not read is locked through its lock file (native::LockFolder).
+  // written but not read is locked through its lock file (native::LockFolder),
+  // and refused with native::kNoLockFile when that file cannot be locked.
   std::optional<FileError> Take(const std::string& folder, bool wait);
   bool Held() const { return lock_ != native::kNoFile; }
   void Release();

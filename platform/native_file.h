@@ -42,7 +42,8 @@ inline constexpr int kNotRegularFile = -1;  // OpenRegular: a pipe, a device, a 
 inline constexpr int kFolderBusy = -2;      // LockFolder: another process holds the lock
 inline constexpr int kFileInUse = -3;       // Windows: another program holds the file open, not shared
 inline constexpr int kStandardInputClosed = -4;  // "-" as the source, with no standard input at start
-// The system's words for a code (English ones for the four above).
+inline constexpr int kNoLockFile = -5;  // LockFolder: neither the folder nor its lock file could be locked
+// The system's words for a code (English ones for the five above).
 std::string ErrorText(int code);
 
 enum class Kind { Regular, Folder, Other };
@@ -114,7 +115,8 @@ int RemoveFile(const std::string& path);
 //     Windows is taken instead, left there as on Windows. A run that locks
 //     the folder itself also locks that file when there is one, so that the
 //     runs of a user who cannot read the folder and of one who can still
-//     exclude each other.
+//     exclude each other. A lock file that cannot be made, opened or locked
+//     there gives kNoLockFile: the run is refused rather than run unlocked.
 // Returns kFolderBusy when another lock holds the folder and `wait` is
 // false; with `wait` it waits until the lock is free. A system that cannot
 // lock the folder at all (a network folder without locks) gives its code.

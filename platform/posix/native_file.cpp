@@ -217,8 +217,13 @@ int LockOpen(int fd, bool wait) {
 int OpenLockFile(const std::string& folder, bool make) {
   const std::string path = folder.empty() || folder.back() == '/' ? folder + kLockFileName
                                                                   : folder + "/" + kLockFileName;
-  const int create = make ? O_CREAT : 0;
-  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | create, 0666);
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = make ? ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644) : -1;
+  if (fd >= 0) {
+    ::fchmod(fd, 0644);  // whatever the umask: others open it to lock it
+    return fd;
+  }
+  if (!make || errno == EEXIST) fd = ::open(path.c_str(), kFlags);
   // Another user's lock file may be ours to read only: that locks as well.
   if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat st;
@@ -237,10 +242,10 @@ int LockFolder(const std::string& folder, bool wait, Handle& lock) {
   if (fd < 0 && errno == EACCES) {
     // A folder we may write but not read: its lock file in its place.
     fd = OpenLockFile(folder, true);
-    if (fd < 0) return errno;
+    if (fd < 0) return kNoLockFile;
     if (int code = LockOpen(fd, wait)) {
       ::close(fd);
-      return code;
+      return code == kFolderBusy || code == EINTR ? code : kNoLockFile;
     }
     lock = fd;
     return 0;
