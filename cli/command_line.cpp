@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +32,7 @@ constexpr const char* kProgram = "brindlemark-batch";
 enum : int { kSecureOption = 0x100, kNoSecureOption, kProgressOption };
 
 constexpr const char* kUsage =
-    "Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]\n"
+    "Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]...\n"
     "Run Brindlemark's batch commands without a window.\n"
     "\n"
     "  extract   find the addresses and write the name list\n"
@@ -39,8 +40,11 @@ constexpr const char* kUsage =
     "\n"
     "Without SOURCE the data file indata.txt of the data directory is read, as by\n"
     "the window's data-file commands; with SOURCE that file is read, as by the\n"
-    "chosen-file commands; SOURCE - reads standard input. A source must be a\n"
-    "regular file (or standard input). The files go to the data directory:\n"
+    "chosen-file commands; SOURCE - reads standard input (once at most). Several\n"
+    "SOURCEs are read in the order given as one source, a file's last line ended\n"
+    "before the next file's first. A source must be a regular file (or standard\n"
+    "input); one that cannot be read stops the run before any file is written.\n"
+    "The files go to the data directory:\n"
     "outdata.txt, o.txt and out.html, and after a removal of repeated names also\n"
     "ou.txt and oud.html. Each replaces the previous one only when the run has\n"
     "written it whole: a run that fails or is interrupted leaves them as they were.\n"
@@ -86,7 +90,7 @@ constexpr const char* kUsage =
 
 struct Options {
   BatchAction action = BatchAction::ExtractAddresses;
-  std::optional<std::string> source;  // the chosen-file layout when set
+  std::vector<std::string> sources;  // the chosen-file layout when any
   std::optional<std::int32_t> removeRepeats;
   std::optional<bool> secureAddresses;
   std::optional<std::string> settingsDir;
@@ -170,11 +174,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
   if (command == "extract") o.action = BatchAction::ExtractAddresses;
   else if (command == "count") o.action = BatchAction::CountTic;
   else return Usage(err, "unknown command '" + std::string(command) + "': extract or count");
-  if (optind < argc) {
-    if (*argv[optind] == '\0') return Usage(err, "empty file name for SOURCE");
-    o.source = argv[optind++];
+  for (; optind < argc; ++optind) {
+    const std::string source = argv[optind];
+    if (source.empty()) return Usage(err, "empty file name for SOURCE");
+    if (source == "-" && std::ranges::find(o.sources, source) != o.sources.end())
+      return Usage(err, "standard input (-) given twice as SOURCE");
+    o.sources.push_back(source);
   }
-  if (optind < argc) return Usage(err, "extra operand '" + std::string(argv[optind]) + "'");
   return std::nullopt;
 }
 
@@ -230,6 +236,7 @@ class CommandLineObserver : public RunObserver {
   void StageBegan(BatchStage stage, std::uint64_t size) override {
     if (stage == BatchStage::Source) line_.SetSize(size);
   }
+  void SourceBegan(std::size_t index, std::uint64_t) override { line_.SetSource(index); }
   bool Progressed(std::uint64_t bytesRead) override {
     if (signalled_()) return false;
     if (show_) line_.Show(bytesRead);
@@ -289,18 +296,21 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     }
     return kExitFileError;
   }
-  BatchRequest request = BuildBatchRequest(settings, o.action, o.source);
-  // The run opens the source once, a regular file only, before it touches
+  BatchRequest request = BuildBatchRequest(settings, o.action, o.sources);
+  // The run opens each source once, a regular file only, before it touches
   // anything else; "-" is standard input, read once.
-  if (request.source == "-") {
+  if (auto in = std::ranges::find(request.sources, "-"); in != request.sources.end()) {
     if (native::StandardInputWasClosed())
       return Failed(err, FileError{FileAction::Read, "-", native::kStandardInputClosed}, errIsTerminal);
     request.openSource = native::StandardInput();
+    request.openSourceIndex = static_cast<std::size_t>(in - request.sources.begin());
   }
   request.waitForOtherRun = o.wait;
   // The distinct names are counted only for the summary: a quiet run holds no names.
   request.countDistinctNames = !o.quiet;
-  ProgressLine progress(err, Shown(request.source, errIsTerminal), errIsTerminal && !o.progress);
+  std::vector<std::string> shownSources;
+  for (const std::string& source : request.sources) shownSources.push_back(Shown(source, errIsTerminal));
+  ProgressLine progress(err, shownSources, errIsTerminal && !o.progress);
   CommandLineObserver observer(progress, o.progress || (errIsTerminal && !o.quiet), signalled);
   std::optional<BatchOutcome> ran;
   try {
