@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace native {
 
@@ -131,6 +132,19 @@ void StopWaitsOn(const volatile std::sig_atomic_t* flag);
 // Starts `body` on a thread that takes no signals, so that Ctrl+C still
 // reaches the thread that reads and waits, and cuts its read short.
 std::thread StartThreadWithoutSignals(std::function<void()> body);
+
+// --- Folders and the clock ------------------------------------------------
+// Makes the folder `path` (its parent must exist); 0 when it is made or a
+// folder of that name stands there already.
+int MakeFolder(const std::string& path);
+// The names of the entries of the folder (not "." and ".."), in no order.
+int ListFolder(const std::string& path, std::vector<std::string>& names);
+
+// The local time, to the second.
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+LocalTime LocalTimeNow();
 
 // True when a file or folder of exactly this path exists; no wildcards.
 bool Exists(const std::string& path);

@@ -313,6 +313,37 @@ void UnlockFolder(Handle lock) {
   if (lock != kNoFile) CloseHandle(H(lock));  // closing releases the lock
 }
 
+int MakeFolder(const std::string& path) {
+  const std::wstring wide = WideFromTarget(path);
+  if (CreateDirectoryW(wide.c_str(), nullptr)) return 0;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS && IsFolder(wide)) return 0;
+  return ErrnoFromWin32(error);
+}
+
+int ListFolder(const std::string& path, std::vector<std::string>& names) {
+  const bool ends = !path.empty() && (path.back() == '\\' || path.back() == '/');
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(WideFromTarget(ends ? path + "*" : path + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : ErrnoFromWin32(error);
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(AnsiFromWide(name));
+  } while (FindNextFileW(h, &found));
+  const DWORD error = GetLastError();
+  FindClose(h);
+  return error == ERROR_NO_MORE_FILES ? 0 : ErrnoFromWin32(error);
+}
+
+LocalTime LocalTimeNow() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
 bool Exists(const std::string& path) {
   // FindFirstFile as the test, with only this one name: a wildcard names no
   // file on Windows.
