@@ -14,7 +14,11 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   } else if ((outcome.error = source.OpenRegular(request.source, LineEnds::Translate))) {
     return outcome;
   }
-  if ((outcome.error = outcome.lock.Take(FolderOf(request.files.names), request.waitForOtherRun))) return outcome;
+  const std::string folder = FolderOf(request.files.names);
+  if ((outcome.error = outcome.lock.Take(folder, request.waitForOtherRun))) return outcome;
+  // What an earlier run that died left here is settled first: its set put in
+  // one piece, its staging files removed.
+  if (outcome.lock.Held() && (outcome.error = SettleReplacements(folder))) return outcome;
   ReadNothingIfAnOutput(source, request.files);
 
   // The run writes new files; `fresh` names them.
@@ -58,4 +62,9 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   const RunFiles& f = request.files;
   outcome.fileToShow = outcome.removed ? (report ? f.distinctReport : f.distinctNames) : (report ? f.report : f.names);
   return outcome;
+}
+
+void SettleDataDirectory(const std::string& folder) {
+  FolderLock lock;
+  if (!lock.Take(folder, false) && lock.Held()) SettleReplacements(folder);
 }

@@ -66,9 +66,16 @@ struct BatchOutcome {
 // file (native::kNotRegularFile otherwise). Then the data directory (the
 // folder of request.files) is locked for the run, removal included: while
 // another run holds it, the run gives native::kFolderBusy and touches
-// nothing, unless request.waitForOtherRun. Each output is written as a new
-// file beside its final name, and the new files replace the previous ones
-// (in the order the run writes them) only when the run and the removal have
-// finished them. A run that fails or is cancelled leaves every previous file
-// as it was and removes its new ones. Errors name the final files.
+// nothing, unless request.waitForOtherRun. With the lock, what an earlier
+// run that died left in the data directory is settled first
+// (SettleReplacements). Each output is written as a new file beside its
+// final name, and the new files replace the previous ones, all or none
+// (FileReplacement), only when the run and the removal have finished them.
+// A run that fails or is cancelled leaves every previous file as it was and
+// removes its new ones. Errors name the final files.
 BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer = Unobserved());
+
+// At a start: what a run that died left in the data directory `folder` is
+// settled (SettleReplacements) under its lock, unless a run holds it now
+// (that run settles it first itself).
+void SettleDataDirectory(const std::string& folder);
