@@ -465,6 +465,15 @@ std::optional<FileError> FileReplacement::Commit() {
     files_.clear();
     return std::nullopt;
   }
+  // The new files reach the disk before the journal names them, so that a
+  // set completed after a power failure is whole.
+  for (const Pair& p : files_) {
+    if (int code = calls_.Sync(p.temp)) {
+      const std::string final = p.final;
+      Discard();
+      return FileError{FileAction::Write, final, code};
+    }
+  }
   const std::string folder = FolderOf(files_.front().final);
   std::vector<SetEntry> entries;
   for (const Pair& p : files_) {

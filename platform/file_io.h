@@ -212,6 +212,7 @@ class ReplacementCalls {
   virtual int Rename(const std::string& from, const std::string& to) { return native::ReplaceFile(from, to); }
   virtual int Remove(const std::string& path) { return native::RemoveFile(path); }
   virtual bool Exists(const std::string& path) { return native::FactsOfEntry(path).valid; }
+  virtual int Sync(const std::string& path) { return native::SyncPath(path); }
   // Puts `bytes` in place as the file `path`, on the disk before this returns:
   // written to a staging file, synced, renamed, the folder synced.
   virtual int PutJournal(const std::string& path, std::string_view bytes);
@@ -231,7 +232,8 @@ bool IsStagingName(std::string_view name);
 // and puts in place together at the end, all or none: a run that fails or
 // stops leaves every previous file as it was. All of them lie in one folder.
 //
-// Commit first writes the journal (kJournalName: the names of each final
+// Commit first writes every new file to the disk (fsync), then the journal
+// (kJournalName: the names of each final
 // file, its new file and the name its previous file is moved to), then moves
 // every previous file aside, then moves every new file into place, then
 // removes the journal and the previous files. When a step fails it moves the
