@@ -6,7 +6,9 @@
 // With BRINDLEMARK_HOLD_RENAME=N and BRINDLEMARK_HOLD_NOTICE=PATH, the
 // program's Nth rename waits: it writes PATH, and goes on once PATH is
 // removed (or the program is killed meanwhile), so that a test can look at
-// the files, or kill the program, between two renames.
+// the files, or kill the program, between two renames. With
+// BRINDLEMARK_HOLD_RENAME_TO=NAME only the renames to a path that ends in
+// NAME count.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -49,7 +52,9 @@ extern "C" int rename(const char* from, const char* to) {
   static const RenameCall real = reinterpret_cast<RenameCall>(dlsym(RTLD_NEXT, "rename"));
   const char* hold = std::getenv("BRINDLEMARK_HOLD_RENAME");
   const char* notice = std::getenv("BRINDLEMARK_HOLD_NOTICE");
-  if (hold && notice && ++renames == std::atoi(hold)) {
+  const char* only = std::getenv("BRINDLEMARK_HOLD_RENAME_TO");
+  const bool counted = !only || std::string_view(to).ends_with(only);
+  if (hold && notice && counted && ++renames == std::atoi(hold)) {
     const int fd = ::open(notice, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd >= 0) ::close(fd);
     struct stat st;

@@ -24,21 +24,25 @@ mkdir -p "$SETTINGS" "$DATA"
 printf '%s/' "$DATA" > "$SETTINGS/sett.txt"
 printf '0' > "$SETTINGS/setr.txt"
 
-# A source of 24 blocks: with every read slowed, a run lasts seconds.
+# A source of 18 blocks: with every read slowed, a run lasts seconds.
 SOURCE=$WORK/page.htm
 for i in $(seq 1 60000); do printf '<a href="http://host-%d.example/">x</a> padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding padding\n' $((i % 5000)); done > "$SOURCE"
-[ "$(stat -c %s "$SOURCE")" -gt $((20 << 20)) ] || fail "the source is too small"
+[ "$(stat -c %s "$SOURCE")" -gt $((16 << 20)) ] || fail "the source is too small"
 
-run() { env BRINDLEMARK_SLOW_FILE="$SOURCE" LD_PRELOAD="$SLOW" "$BIN" --settings "$SETTINGS" "$@"; }
+# A script's background jobs start with SIGINT and SIGQUIT ignored, which the
+# program keeps: it starts with every signal at its default, as from a shell.
+# In the background it replaces the shell that runs it, so that $! is the
+# program itself.
+run() { exec env --default-signal BRINDLEMARK_SLOW_FILE="$SOURCE" LD_PRELOAD="$SLOW" "$BIN" --settings "$SETTINGS" "$@"; }
 put_previous() {
   rm -rf "$DATA" && mkdir -p "$DATA"
   for f in outdata.txt o.txt out.html; do printf 'previous %s' "$f" > "$DATA/$f"; done
 }
-listing() { (cd "$DATA" && ls -A | sort && md5sum -- * .[!.]* 2> /dev/null | sort); }
+listing() { (cd "$DATA" && ls -A | sort && ls -A | sort | xargs -r -d '\n' md5sum); }
 put_previous
 PREVIOUS=$(listing)
 # The new set, as a clean run writes it.
-run -q count "$SOURCE" 2> /dev/null < /dev/null || fail "a clean run"
+(run -q count "$SOURCE" 2> /dev/null < /dev/null) || fail "a clean run"
 NEW=$(listing)
 expect_whole_set() {  # $1: what happened, $2: "previous", "new" or "either"
   local now
@@ -97,21 +101,21 @@ expect_whole_set "ulimit -f" previous
 # meets a closed pipe (SIGPIPE) while the run writes.
 put_previous
 code=0
-run --progress count "$SOURCE" 2>&1 > /dev/null < /dev/null | head -1 > /dev/null || true
+(run --progress count "$SOURCE" 2>&1 > /dev/null < /dev/null) | head -1 > /dev/null || true
 expect_whole_set "--progress | head -1" previous
 # The summary and the path to head, which reads the first line: the run
 # has finished its files by then.
 put_previous
-line=$(run -p count "$SOURCE" 2> /dev/null < /dev/null | head -1)
+line=$( (run -p count "$SOURCE" 2> /dev/null < /dev/null) | head -1)
 [ "$line" = "60000 addresses found, 5000 distinct names, 3 files written" ] || fail "| head -1: '$line'"
 expect_whole_set "| head -1" new
 
 # --- kill -9 between the renames ---------------------------------------------
 # The renames of a run: the journal put in place (1), the previous files
 # moved aside (2-4), the new ones moved in (5-7). Killed before each of them,
-# the next run settles the folder before it does anything else: held at its
-# own first rename, it has written its new files and the folder holds one
-# whole set (the killed run's new one once its journal was in place).
+# the next run settles the folder before it does anything else: held as it
+# puts its own journal in place, it has written its new files and the folder
+# holds one whole set (the killed run's new one once its journal was in place).
 for at in 1 2 3 5 6 7; do
   put_previous
   env LD_PRELOAD="$SLOW" BRINDLEMARK_HOLD_RENAME=$at BRINDLEMARK_HOLD_NOTICE="$WORK/held" "$BIN" --settings "$SETTINGS" -q count "$SOURCE" \
@@ -125,8 +129,8 @@ for at in 1 2 3 5 6 7; do
   rm -f "$WORK/held"
   compgen -G "$DATA/.brindlemark-*" > /dev/null || [ "$at" -eq 1 ] || fail "rename $at: nothing left to settle"
   left=$(cd "$DATA" && ls -A .brindlemark-* 2> /dev/null || true)
-  # The second run, held at its first rename.
-  env LD_PRELOAD="$SLOW" BRINDLEMARK_HOLD_RENAME=1 BRINDLEMARK_HOLD_NOTICE="$WORK/held" "$BIN" --settings "$SETTINGS" -q count "$SOURCE" \
+  # The second run, held as it puts its own journal in place.
+  env LD_PRELOAD="$SLOW" BRINDLEMARK_HOLD_RENAME=1 BRINDLEMARK_HOLD_RENAME_TO=/.brindlemark-journal BRINDLEMARK_HOLD_NOTICE="$WORK/held" "$BIN" --settings "$SETTINGS" -q count "$SOURCE" \
     > /dev/null 2> "$WORK/err" < /dev/null &
   pid=$!
   pids+=("$pid")
