@@ -148,6 +148,7 @@ const std::span<const TForm1::HandlerBinding> TForm1::kHandlers = kHandlerTable;
 TForm1::TForm1() : Form(kForm1Desc) {
   Form1 = this;
   OpenDialog1.filters = {{"*.htm", "*.*htm*"}, {"*.txt", "*.txt"}, {"*.rtf", "*.rtf"}, {"*.*", "*.*"}};
+  OpenDialog1.multiSelect = true;
   OpenDialog2.filters = {{"*.txt", "*.txt"}};
   OpenDialog2.defaultExt = "txt";
   OpenDialog2.fileName = "indata";
@@ -209,7 +210,7 @@ void TForm1::FormCreate(Form&) {
     }
     DataDir = DataDirOfChosenFile(candidate);
     DataDirLength = static_cast<std::int32_t>(DataDir.size());
-    StoreSetting(StartupPath("sett.txt"), DataDir);
+    StoreSetting(StartupPath("sett.txt"), SettingTextOfPath(DataDir));
     CheckLanguageItems(true);
   }
 

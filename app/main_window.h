@@ -52,8 +52,8 @@ class TForm1 : public Form {
   void CountTicFromDataFile();
   void ExtractFromChosenFile();
   void CountTicFromChosenFile();
-  // A file dropped on the window: "Count TIC" for a chosen file on it (the
-  // first of several), as if it had been chosen in the dialog. Refused
+  // Files dropped on the window: "Count TIC" for chosen files on them, in
+  // the order given, as if they had been chosen in the dialog. Refused
   // while a command runs.
   void FilesDropped(const std::vector<std::string>& paths) override;
 
@@ -79,8 +79,9 @@ class TForm1 : public Form {
   static const std::span<const HandlerBinding> kHandlers;
 
  private:
-  // A run on the chosen file, or on the data file without one.
-  std::optional<std::string> RunBatchSteps(BatchAction action, const std::optional<std::string>& chosen);
+  // A run on the chosen files, read in turn as one source, or on the data
+  // file without any.
+  std::optional<std::string> RunBatchSteps(BatchAction action, const std::vector<std::string>& chosen);
   void SetLanguageSet(LanguageSet shown);
   void CheckLanguageItems(bool russian);
   void ApplyPreference(std::size_t row);

@@ -1,7 +1,9 @@
 // Names follow the window description. The batch commands of the main
 // window: open the data file, extract the addresses of a source and show the
 // name list, count the TIC of the addresses of a source and show the report.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "settings/run_request.h"
@@ -24,7 +26,7 @@ constexpr const char* kSourceFolderFile = "setf.txt";
 // else the person's documents folder.
 std::string SourceFolder() {
   Platform& platform = CurrentPlatform();
-  const std::string kept = ReadSettingLine(StartupPath(kSourceFolderFile)).value_or("");
+  const std::string kept = ReadSettingPath(StartupPath(kSourceFolderFile)).value_or("");
   if (!kept.empty() && platform.FileExists(kept)) return kept;
   return platform.DocumentsFolder();
 }
@@ -32,38 +34,50 @@ std::string SourceFolder() {
 // Keeps the folder of a chosen source for the next dialog, this start or a
 // later one. A settings folder that cannot be written loses only that.
 void RememberSourceFolder(const std::string& source) {
-  (void)WriteWholeFile(StartupPath(kSourceFolderFile), FolderOf(source));
+  (void)WriteWholeFile(StartupPath(kSourceFolderFile), SettingTextOfPath(FolderOf(source)));
 }
 
-// Runs the dialog until it gives the name of an existing file; a confirmed
-// name that names no file brings it back. A cancel gives nullopt: the
-// command ends there.
-std::optional<std::string> ChooseSourceFile(OpenDialog& dialog) {
+// Runs the dialog until it gives the names of existing files, one or
+// several; a confirmed name that names no file brings it back. A cancel
+// gives nothing: the command ends there.
+std::vector<std::string> ChooseSourceFiles(OpenDialog& dialog) {
   Platform& platform = CurrentPlatform();
   for (;;) {
-    if (!platform.Execute(dialog)) return std::nullopt;
-    if (!dialog.fileName.empty() && platform.FileExists(dialog.fileName)) return dialog.fileName;
+    dialog.files.clear();
+    if (!platform.Execute(dialog)) return {};
+    std::vector<std::string> chosen = dialog.files;
+    if (chosen.empty() && !dialog.fileName.empty()) chosen.push_back(dialog.fileName);
+    const auto missing = [&platform](const std::string& path) { return path.empty() || !platform.FileExists(path); };
+    if (!chosen.empty() && std::ranges::none_of(chosen, missing)) return chosen;
   }
 }
 
 // A run watched through the window's progress: each stage's text, made
-// beforehand, over the bar.
+// beforehand, over the bar; of several sources, the text of the one being
+// read over one bar for them all.
 class StagesInProgress : public RunObserver {
  public:
-  StagesInProgress(WorkProgress& progress, const std::string (&texts)[2]) : progress_(progress), texts_(texts) {}
+  // The texts of the sources, in order, then that of the name list.
+  StagesInProgress(WorkProgress& progress, const std::vector<std::string>& texts)
+      : progress_(progress), texts_(texts) {}
   void StageBegan(BatchStage stage, std::uint64_t size) override {
-    progress_.Stage(texts_[stage == BatchStage::Source ? 0 : 1], size);
+    if (stage == BatchStage::Source) sourcesSize_ = size;
+    progress_.Stage(stage == BatchStage::Source ? texts_.front() : texts_.back(), size);
+  }
+  void SourceBegan(std::size_t index, std::uint64_t bytesBefore) override {
+    progress_.Stage(texts_[index], sourcesSize_, bytesBefore);
   }
   bool Progressed(std::uint64_t bytesRead) override { return progress_.Advance(bytesRead); }
 
  private:
   WorkProgress& progress_;
-  const std::string (&texts_)[2];
+  const std::vector<std::string>& texts_;
+  std::uint64_t sourcesSize_ = 0;
 };
 
 }  // namespace
 
-std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::optional<std::string>& chosen) {
+std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::vector<std::string>& chosen) {
   // Running, also while a box or the second run after the https question is open.
   const bool wasRunning = running_;
   running_ = true;
@@ -73,12 +87,16 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
     ~Restore() { flag = value; }
   } restore{running_, wasRunning};
   const BatchRequest request = BuildBatchRequest({DataPath(""), Conf, RemoveRepeats}, action, chosen);
-  const std::string& source = request.source;
   // The run goes on while the window shows how far it got; its texts are
   // made here, in the interface language, since the work touches no
   // program-wide variable.
-  const std::string stageTexts[] = {BatchStageText(BatchStage::Source, source),
-                                    BatchStageText(BatchStage::NameList, request.files.names)};
+  std::vector<std::string> stageTexts;
+  const std::size_t count = request.sources.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    stageTexts.push_back(count == 1 ? BatchStageText(BatchStage::Source, request.sources[i])
+                                    : SourcesStageText(InterfaceLanguage, request.sources[i], i, count));
+  }
+  stageTexts.push_back(BatchStageText(BatchStage::NameList, request.files.names));
   BatchOutcome outcome;
   CurrentPlatform().RunWithProgress(this, BatchProgressTexts(action), [&](WorkProgress& progress) {
     StagesInProgress observer(progress, stageTexts);
@@ -108,18 +126,19 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
 }
 
 std::optional<std::string> TForm1::ProcessDataFile(BatchAction action) {
-  return RunBatchSteps(action, std::nullopt);
+  return RunBatchSteps(action, {});
 }
 
 std::optional<std::string> TForm1::ProcessChosenFile(BatchAction action) {
   // A cancelled dialog reads, writes and opens nothing.
   std::optional<std::string> shown;
   OpenDialog1.initialDir = SourceFolder();
-  if (const std::optional<std::string> source = ChooseSourceFile(OpenDialog1)) {
-    RememberSourceFolder(*source);
-    shown = RunBatchSteps(action, *source);
+  if (const std::vector<std::string> sources = ChooseSourceFiles(OpenDialog1); !sources.empty()) {
+    RememberSourceFolder(sources.front());
+    shown = RunBatchSteps(action, sources);
   }
   OpenDialog1.fileName.clear();
+  OpenDialog1.files.clear();
   return shown;
 }
 
@@ -144,5 +163,5 @@ void TForm1::CountTicFromChosenFile() {
 void TForm1::FilesDropped(const std::vector<std::string>& paths) {
   if (running_ || paths.empty()) return;
   AddressCount = 0;
-  if (auto path = RunBatchSteps(BatchAction::CountTic, paths.front())) ShowInBrowser(*path);
+  if (auto path = RunBatchSteps(BatchAction::CountTic, paths)) ShowInBrowser(*path);
 }

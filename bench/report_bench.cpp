@@ -68,7 +68,7 @@ RunFiles FilesIn(const std::string& dir) {
 std::int32_t CountTicRun(const std::string& dir, const std::string& source, std::size_t* distinct = nullptr) {
   BatchRequest request;
   request.action = BatchAction::CountTic;
-  request.source = source;
+  request.sources = {source};
   request.files = FilesIn(dir);
   request.engineHost = kEngineHost;
   request.countDistinctNames = distinct != nullptr;

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/native_file.h"
 #include "report/batch_run.h"
@@ -31,7 +33,7 @@ enum : int { kSecureOption = 0x100, kNoSecureOption, kProgressOption };
 constexpr std::uint64_t kLargeSource = std::uint64_t{4} << 20;
 
 constexpr const char* kUsage =
-    "Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]\n"
+    "Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]...\n"
     "Run Brindlemark's batch commands without a window.\n"
     "\n"
     "  extract   find the addresses and write the name list\n"
@@ -39,8 +41,11 @@ constexpr const char* kUsage =
     "\n"
     "Without SOURCE the data file indata.txt of the data directory is read, as by\n"
     "the window's data-file commands; with SOURCE that file is read, as by the\n"
-    "chosen-file commands; SOURCE - reads standard input. A source must be a\n"
-    "regular file (or standard input). The files go to the data directory:\n"
+    "chosen-file commands; SOURCE - reads standard input (once at most). Several\n"
+    "SOURCEs are read in the order given as one source, a file's last line ended\n"
+    "before the next file's first. A source must be a regular file (or standard\n"
+    "input); one that cannot be read stops the run before any file is written.\n"
+    "The files go to the data directory:\n"
     "outdata.txt, o.txt and out.html, and after a removal of repeated names also\n"
     "ou.txt and oud.html. They replace the previous ones together, all or none,\n"
     "once the run has written them all whole: a run that fails or is ended by a\n"
@@ -87,7 +92,7 @@ constexpr const char* kUsage =
 
 struct Options {
   BatchAction action = BatchAction::ExtractAddresses;
-  std::optional<std::string> source;  // the chosen-file layout when set
+  std::vector<std::string> sources;  // the chosen-file layout when any
   std::optional<std::int32_t> removeRepeats;
   std::optional<bool> secureAddresses;
   std::optional<std::string> settingsDir;
@@ -167,11 +172,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
   if (command == "extract") o.action = BatchAction::ExtractAddresses;
   else if (command == "count") o.action = BatchAction::CountTic;
   else return Usage(err, "unknown command '" + std::string(command) + "': extract or count");
-  if (optind < argc) {
-    if (*argv[optind] == '\0') return Usage(err, "empty file name for SOURCE");
-    o.source = argv[optind++];
+  for (; optind < argc; ++optind) {
+    const std::string source = argv[optind];
+    if (source.empty()) return Usage(err, "empty file name for SOURCE");
+    if (source == "-" && std::ranges::find(o.sources, source) != o.sources.end())
+      return Usage(err, "standard input (-) given twice as SOURCE");
+    o.sources.push_back(source);
   }
-  if (optind < argc) return Usage(err, "extra operand '" + std::string(argv[optind]) + "'");
   return std::nullopt;
 }
 
@@ -209,20 +216,26 @@ std::optional<FileError> LoadSettings(const std::string& folder, const Options& 
 
 // "reading SOURCE: 45% (12 of 27 MiB)": on a terminal redrawn in place for
 // a large source; elsewhere (--progress, for a program that reads it) a line
-// of its own whenever the figure changes, from the start.
+// of its own whenever the figure changes, from the start. Of several
+// sources, the one being read and its place, "reading b.htm (2 of 3): ...",
+// with the figures of them all.
 class ProgressLine {
  public:
-  ProgressLine(std::ostream& err, std::string path, bool terminal)
-      : err_(err), path_(std::move(path)), terminal_(terminal) {}
+  ProgressLine(std::ostream& err, std::vector<std::string> paths, bool terminal)
+      : err_(err), paths_(std::move(paths)), terminal_(terminal) {}
   // The source's size, as the run opens it; 0 when not known (a pipe).
   void SetSize(std::uint64_t size) { size_ = size; }
+  // The source being read.
+  void SetSource(std::size_t index) { source_ = index; }
   void Show(std::uint64_t bytes) {
     if (terminal_ && (size_ ? size_ : bytes) < kLargeSource) return;
     const std::uint64_t figure = size_ ? bytes * 100 / size_ : bytes >> 20;
     if (!terminal_ && figure == lastFigure_) return;
     lastFigure_ = figure;
     if (terminal_) err_ << '\r';
-    err_ << kProgram << ": reading " << path_ << ": ";
+    err_ << kProgram << ": reading " << paths_[source_];
+    if (paths_.size() > 1) err_ << " (" << source_ + 1 << " of " << paths_.size() << ')';
+    err_ << ": ";
     if (size_) err_ << figure << "% (" << (bytes >> 20) << " of " << (size_ >> 20) << " MiB)";
     else err_ << figure << " MiB";
     err_ << (terminal_ ? "\x1b[K" : "\n") << std::flush;
@@ -234,7 +247,8 @@ class ProgressLine {
 
  private:
   std::ostream& err_;
-  std::string path_;
+  std::vector<std::string> paths_;
+  std::size_t source_ = 0;
   std::uint64_t size_ = 0;
   bool terminal_;
   bool shown_ = false;
@@ -250,6 +264,7 @@ class CommandLineObserver : public RunObserver {
   void StageBegan(BatchStage stage, std::uint64_t size) override {
     if (stage == BatchStage::Source) line_.SetSize(size);
   }
+  void SourceBegan(std::size_t index, std::uint64_t) override { line_.SetSource(index); }
   bool Progressed(std::uint64_t bytesRead) override {
     if (signalled_()) return false;
     if (show_) line_.Show(bytesRead);
@@ -294,14 +309,17 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     }
     return kExitFileError;
   }
-  BatchRequest request = BuildBatchRequest(settings, o.action, o.source);
-  // The run opens the source once, a regular file only, before it touches
+  BatchRequest request = BuildBatchRequest(settings, o.action, o.sources);
+  // The run opens each source once, a regular file only, before it touches
   // anything else; "-" is standard input, read once.
-  if (request.source == "-") request.openSource = native::StandardInput();
+  if (auto in = std::ranges::find(request.sources, "-"); in != request.sources.end()) {
+    request.openSource = native::StandardInput();
+    request.openSourceIndex = static_cast<std::size_t>(in - request.sources.begin());
+  }
   request.waitForOtherRun = o.wait;
   // The distinct names are counted only for the summary: a quiet run holds no names.
   request.countDistinctNames = !o.quiet;
-  ProgressLine progress(err, request.source, errIsTerminal && !o.progress);
+  ProgressLine progress(err, request.sources, errIsTerminal && !o.progress);
   CommandLineObserver observer(progress, o.progress || (errIsTerminal && !o.quiet), signalled);
   const BatchOutcome outcome = RunBatch(request, observer);
   progress.Clear();

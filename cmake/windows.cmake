@@ -22,6 +22,10 @@ target_link_libraries(brindlemark_win32_view PUBLIC comctl32 comdlg32 shell32 gd
 # The icon resource: brindlemark.ico, rendered from the packaging drawing.
 include(${SRC}/packaging/icons.cmake)
 configure_file(${SRC}/platform/win32/brindlemark.rc.in ${CMAKE_BINARY_DIR}/brindlemark.rc @ONLY)
+# The resource compiler does not tell what the script includes: a changed
+# manifest compiles the resources again.
+set_source_files_properties(${CMAKE_BINARY_DIR}/brindlemark.rc PROPERTIES
+  OBJECT_DEPENDS ${SRC}/platform/win32/brindlemark.manifest)
 
 add_executable(brindlemark WIN32 ${SRC}/app/win32/main.cpp ${CMAKE_BINARY_DIR}/brindlemark.rc)
 add_dependencies(brindlemark brindlemark_icon)

@@ -1,8 +1,9 @@
 // The operating system's side of files: the few calls that the portable file
 // layer (platform/file_io.h) and the settings need, one implementation per
-// system (platform/posix/, platform/windows/). Paths are bytes as the settings
-// files hold them. Every call that can fail returns 0 or the system's error
-// code, which ErrorText turns into the system's words.
+// system (platform/posix/, platform/windows/). Paths are bytes: on Linux as
+// the system gives them, on Windows UTF-8 (see SettingTextOfPath). Every
+// call that can fail returns 0 or the system's error code, which ErrorText
+// turns into the system's words.
 #pragma once
 
 #include <csignal>
@@ -153,6 +154,20 @@ void CreateIfMissing(const std::string& path);
 std::string CurrentFolder();
 // The value of an environment variable; nullopt when it is not set.
 std::optional<std::string> Environment(const char* name);
+
+// A path as a settings file ("sett.txt", "setf.txt") holds it, and the path
+// that such a file's text gives back: PathOfSettingText(SettingTextOfPath(p))
+// is p for every path.
+//   POSIX: the bytes as they are.
+//   Windows (platform/windows/native_file.cpp): the program's paths are
+//     UTF-8 (every path from the system, the dialogs and the command line is
+//     taken as Unicode), a settings file holds its path in the ANSI code
+//     page. A path that the code page cannot spell exactly (a Cyrillic
+//     folder under code page 1252, Greek or CJK under 1251) is stored as
+//     UTF-8 behind a UTF-8 byte-order mark (EF BB BF), never with a '?' in
+//     it; so is the rare ANSI path whose bytes begin as the mark does.
+std::string SettingTextOfPath(const std::string& path);
+std::string PathOfSettingText(const std::string& text);
 // Whether the standard error stream is a terminal.
 bool StandardErrorIsTerminal();
 // Whether a line end is stored as CR LF (Windows): Write stores each '\n'

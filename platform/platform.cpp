@@ -14,7 +14,7 @@ std::string& Title() {
 
 void Platform::RunWithProgress(const Form*, const ProgressTexts&, const std::function<void(WorkProgress&)>& work) {
   struct Unstoppable : WorkProgress {
-    void Stage(const std::string&, std::uint64_t) override {}
+    void Stage(const std::string&, std::uint64_t, std::uint64_t) override {}
     bool Advance(std::uint64_t) override { return true; }
   } progress;
   work(progress);

@@ -24,6 +24,9 @@ struct OpenDialog {
   int filterIndex = 1;       // 1-based, the entry selected when it opens
   std::string defaultExt;    // appended to a typed name without extension
   std::string fileName;      // preset name; the chosen full path after a confirm
+                             // (the first of several)
+  bool multiSelect = false;  // several files may be chosen at once
+  std::vector<std::string> files;  // after a confirm, every path chosen, in order
   std::string initialDir;    // the folder it opens in; empty: the person's home
                              // folder on Linux, the system's choice on Windows
 };
@@ -43,9 +46,10 @@ struct LaunchFailure {
 class WorkProgress {
  public:
   virtual ~WorkProgress() = default;
-  // A new stage of the work: the text above the bar, and the bytes that fill
-  // the bar (0: not known).
-  virtual void Stage(const std::string& text, std::uint64_t totalBytes) = 0;
+  // A new stage of the work: the text above the bar, the bytes that fill
+  // the bar (0: not known), and those of them done already (a stage that
+  // goes on over another file of the same bar).
+  virtual void Stage(const std::string& text, std::uint64_t totalBytes, std::uint64_t doneBytes = 0) = 0;
   // Bytes of the stage done so far. False once the person asked to stop:
   // the work then ends as soon as it can.
   virtual bool Advance(std::uint64_t bytesDone) = 0;

@@ -1,10 +1,10 @@
 #include "platform/shared_progress.h"
 
-void SharedProgress::Stage(const std::string& text, std::uint64_t totalBytes) {
+void SharedProgress::Stage(const std::string& text, std::uint64_t totalBytes, std::uint64_t doneBytes) {
   std::lock_guard lock(mutex_);
   text_ = text;
   textChanged_ = true;
-  done_ = 0;
+  done_ = doneBytes;
   total_ = totalBytes;
 }
 

@@ -18,7 +18,7 @@ inline constexpr std::chrono::milliseconds kProgressDelay{500};
 
 class SharedProgress : public WorkProgress {
  public:
-  void Stage(const std::string& text, std::uint64_t totalBytes) override;
+  void Stage(const std::string& text, std::uint64_t totalBytes, std::uint64_t doneBytes = 0) override;
   bool Advance(std::uint64_t bytesDone) override;
 
   // The stage's text when it changed since the last call (else false).

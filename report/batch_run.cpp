@@ -8,18 +8,16 @@ bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount
 
 BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   BatchOutcome outcome;
-  LineReader source;
-  if (request.openSource) {
-    source.Adopt(*request.openSource, request.source, LineEnds::Translate, false);
-  } else if ((outcome.error = source.OpenRegular(request.source, LineEnds::Translate))) {
-    return outcome;
-  }
+  SourceReader sources;
+  std::optional<SourceReader::Adopted> adopted;
+  if (request.openSource) adopted = SourceReader::Adopted{request.openSourceIndex, *request.openSource};
+  if ((outcome.error = sources.Open(request.sources, true, adopted))) return outcome;
   const std::string folder = FolderOf(request.files.names);
   if ((outcome.error = outcome.lock.Take(folder, request.waitForOtherRun))) return outcome;
   // What an earlier run that died left here is settled first: its set put in
   // one piece, its staging files removed.
   if (outcome.lock.Held() && (outcome.error = SettleReplacements(folder))) return outcome;
-  ReadNothingIfAnOutput(source, request.files);
+  sources.ReadNothingFromOutputs(request.files);
 
   // The run writes new files; `fresh` names them.
   FileReplacement replacement;
@@ -37,7 +35,7 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   if (request.countDistinctNames) distinct.emplace();
   ExtractionConfig config = request;
   config.files = fresh;
-  ExtractionResult run = RunExtraction(config, source, observer, distinct ? &*distinct : nullptr);
+  ExtractionResult run = RunExtraction(config, sources, observer, distinct ? &*distinct : nullptr);
   outcome.addressCount = run.rows;
   outcome.secureLeftOut = run.secureLeftOut;
   outcome.cancelled = run.cancelled;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "report/duplicate_removal.h"
@@ -27,10 +28,13 @@ bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount
 // The front ends make it from the settings (settings/run_request.h).
 struct BatchRequest : ExtractionConfig {
   BatchAction action = BatchAction::ExtractAddresses;
-  std::string source;          // the file the run reads
+  // The files the run reads, in this order, as one source (SourceReader):
+  // one at least.
+  std::vector<std::string> sources;
   // A source that is open already (standard input), read in place of opening
-  // `source`, which then only names it; its owner closes it.
+  // sources[openSourceIndex], which then only names it; its owner closes it.
   std::optional<native::Handle> openSource;
+  std::size_t openSourceIndex = 0;
   std::int32_t removeRepeats = 0;
   // When another run is writing the data directory: wait for it to end,
   // rather than give up at once with native::kFolderBusy.
@@ -62,8 +66,9 @@ struct BatchOutcome {
 // then of the name list when the removal reads it (RunExtraction,
 // RemoveRepeatedNames), and may stop the run.
 //
-// The source is opened once, before anything else, and must be a regular
-// file (native::kNotRegularFile otherwise). Then the data directory (the
+// The sources are opened once, all of them, before anything else, and each
+// must be a regular file (native::kNotRegularFile otherwise): the first that
+// cannot be opened is the error, and nothing is written. Then the data directory (the
 // folder of request.files) is locked for the run, removal included: while
 // another run holds it, the run gives native::kFolderBusy and touches
 // nothing, unless request.waitForOtherRun. With the lock, what an earlier

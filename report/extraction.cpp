@@ -62,13 +62,13 @@ void StageAndScan(std::string_view line, const StagingWidths& w, AddressSchemes 
 
 ExtractionResult RunExtraction(const ExtractionConfig& config, const std::string& sourcePath, RunObserver& observer,
                                DistinctNameCounter* distinct) {
-  LineReader source;
-  if (auto e = source.Open(sourcePath, LineEnds::Translate)) return {0, e};
-  ReadNothingIfAnOutput(source, config.files);
-  return RunExtraction(config, source, observer, distinct);
+  SourceReader sources;
+  if (auto e = sources.Open({sourcePath}, false)) return {0, e};
+  sources.ReadNothingFromOutputs(config.files);
+  return RunExtraction(config, sources, observer, distinct);
 }
 
-ExtractionResult RunExtraction(const ExtractionConfig& config, LineReader& source, RunObserver& observer,
+ExtractionResult RunExtraction(const ExtractionConfig& config, SourceReader& sources, RunObserver& observer,
                                DistinctNameCounter* distinct) {
   const RunFiles& files = config.files;
   // Whatever opened is closed by the destructors on an early return.
@@ -88,21 +88,10 @@ ExtractionResult RunExtraction(const ExtractionConfig& config, LineReader& sourc
   const StagingWidths widths = WidthsOf(config.layout);
   std::size_t secureLeftOut = 0;
   const bool cancelled =
-      ReadEachLine(source, kLineReadLimit, BatchStage::Source, observer, [&](std::string_view line) {
+      ReadEachLine(sources, kLineReadLimit, BatchStage::Source, observer, [&](std::string_view line) {
         StageAndScan(line, widths, config.schemes, staging, sink, secureLeftOut);
         return !staging.Failed() && !report.Failed() && !names.Failed();
       });
-  const std::optional<FileError> failure = CloseRunFiles(source, {&staging, &names}, report);
+  const std::optional<FileError> failure = CloseRunFiles(sources, {&staging, &names}, report);
   return {sink.Rows(), failure, cancelled && !failure, secureLeftOut};
-}
-
-void ReadNothingIfAnOutput(LineReader& source, const RunFiles& files) {
-  const FileIdentity sourceId = FileIdentity::Of(source.Handle());
-  for (std::string RunFiles::*output : RunFiles::kRunOutputs) {
-    const native::Facts entry = native::FactsOfEntry(files.*output);
-    if (entry.kind == native::Kind::Regular && sourceId.SameAs(FileIdentity{entry})) {
-      source.TreatAsEmpty();
-      return;
-    }
-  }
 }

@@ -14,6 +14,7 @@
 #include "report/report_writer.h"
 #include "report/run_files.h"
 #include "report/run_observer.h"
+#include "report/source_reader.h"
 
 // Source lines and staged lines are read at most this many characters at a
 // time; the rest of a longer line comes with the next read.
@@ -35,13 +36,14 @@ struct ExtractionResult {
   std::size_t secureLeftOut = 0;
 };
 
-// Runs one extraction of `source`, open already (with CR LF translation)
-// and read from where it stands; the run closes it at its end (an adopted
-// file that the reader does not own stays open). Whether the source is one
-// of the outputs is the caller's to tell (ReadNothingIfAnOutput), by the
-// names the outputs stand under. Each host found also goes to `distinct`
-// when one is given. `observer` is told that the BatchStage::Source begins,
-// then how far the run got in the source.
+// Runs one extraction of `sources`, open already and read one after the
+// other as one source (SourceReader: no address runs from one into the
+// next); the run closes them at its end (an adopted file stays open).
+// Whether a source is one of the outputs is the caller's to tell
+// (SourceReader::ReadNothingFromOutputs), by the names the outputs stand
+// under. Each host found also goes to `distinct` when one is given.
+// `observer` is told that the BatchStage::Source begins, then how far the
+// run got in the sources.
 // Opens files.names, files.staging and files.report for writing, in this
 // order; the staged lines are scanned in memory (StageAndScan), and the
 // staging file is only made sure to open for reading.
@@ -49,17 +51,9 @@ struct ExtractionResult {
 // On the first file that cannot be opened, read, written or closed, the run
 // stops, closes what it opened and returns the error; nothing is read from
 // or written to a stream that did not open.
-ExtractionResult RunExtraction(const ExtractionConfig& config, LineReader& source,
+ExtractionResult RunExtraction(const ExtractionConfig& config, SourceReader& sources,
                                RunObserver& observer = Unobserved(), DistinctNameCounter* distinct = nullptr);
 // The same on the file at `sourcePath`, opened first, before the outputs; a
 // source that is one of them reads as empty.
 ExtractionResult RunExtraction(const ExtractionConfig& config, const std::string& sourcePath,
                                RunObserver& observer = Unobserved(), DistinctNameCounter* distinct = nullptr);
-
-// A source that is one of the files a run of `files` writes (the name list,
-// the staging file or the report) reads as empty from now on, as it would
-// if the run emptied that file when it opened it. Only a regular file that
-// stands under the output's own name counts: a symbolic link there is
-// replaced by the run, or written through, which empties the file it points
-// to before anything is read from it.
-void ReadNothingIfAnOutput(LineReader& source, const RunFiles& files);

@@ -2,10 +2,10 @@
 
 #include "report/report_writer.h"
 
-std::optional<FileError> CloseRunFiles(LineReader& reader, std::initializer_list<ByteWriter*> writers,
-                                       ByteWriter& report) {
-  std::optional<FileError> failure = reader.Error();
-  reader.Close();
+namespace {
+
+std::optional<FileError> CloseWriters(std::optional<FileError> failure, std::initializer_list<ByteWriter*> writers,
+                                      ByteWriter& report) {
   for (ByteWriter* writer : writers) {
     std::optional<FileError> e = writer->Close();
     if (!failure) failure = std::move(e);
@@ -14,4 +14,20 @@ std::optional<FileError> CloseRunFiles(LineReader& reader, std::initializer_list
   std::optional<FileError> e = report.Close();
   if (!failure) failure = std::move(e);
   return failure;
+}
+
+}  // namespace
+
+std::optional<FileError> CloseRunFiles(LineReader& reader, std::initializer_list<ByteWriter*> writers,
+                                       ByteWriter& report) {
+  std::optional<FileError> failure = reader.Error();
+  reader.Close();
+  return CloseWriters(std::move(failure), writers, report);
+}
+
+std::optional<FileError> CloseRunFiles(SourceReader& sources, std::initializer_list<ByteWriter*> writers,
+                                       ByteWriter& report) {
+  std::optional<FileError> failure = sources.Error();
+  sources.Close();
+  return CloseWriters(std::move(failure), writers, report);
 }

@@ -3,6 +3,7 @@
 // the run goes on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The files that a batch reads, one after the other.
@@ -19,6 +20,15 @@ class RunObserver {
   virtual void StageBegan(BatchStage stage, std::uint64_t size) {
     (void)stage;
     (void)size;
+  }
+  // A run of several sources reads them as one: the BatchStage::Source
+  // stage begins once, with the size of them all (0 when one of them is not
+  // a regular file), and the bytes of Progressed count from the first one's
+  // start. The run tells here when it goes on to the source of `index` (1
+  // and on), after `bytesBefore` bytes of the ones before it.
+  virtual void SourceBegan(std::size_t index, std::uint64_t bytesBefore) {
+    (void)index;
+    (void)bytesBefore;
   }
   // Called now and then with the bytes of the stage's file read so far.
   // False stops the run: it then ends as soon as it can, as cancelled.

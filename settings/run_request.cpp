@@ -5,11 +5,11 @@ std::string RunSettings::DataPath(std::string_view fileName) const {
 }
 
 BatchRequest BuildBatchRequest(const RunSettings& settings, BatchAction action,
-                               const std::optional<std::string>& chosen) {
+                               const std::vector<std::string>& chosen) {
   BatchRequest request;
   request.action = action;
-  request.layout = chosen ? Layout::ChosenFile : Layout::DataFile;
-  request.source = chosen ? *chosen : settings.DataPath("indata.txt");
+  request.layout = chosen.empty() ? Layout::DataFile : Layout::ChosenFile;
+  request.sources = chosen.empty() ? std::vector{settings.DataPath("indata.txt")} : chosen;
   request.files = RunFiles::From([&settings](std::string_view name) { return settings.DataPath(name); });
   request.engineHost = settings.conf.engineHost;
   request.schemes = settings.conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/batch_run.h"
 #include "settings/settings.h"
@@ -22,12 +23,12 @@ struct RunSettings {
   std::string DataPath(std::string_view fileName) const;
 };
 
-// A run of `action` on the file `chosen` in the chosen-file layout or,
-// without one, on the data file "indata.txt" of the data directory in the
-// data-file layout. It writes the five files of the data directory, with
-// the engine host, the schemes (secure_addresses) and the removal of
-// repeated names that the settings give. What the settings do not say (a
-// source open already, a wait for another run, the count of distinct names)
-// is the caller's to add.
+// A run of `action` on the files `chosen`, read in turn as one source, in
+// the chosen-file layout or, without any, on the data file "indata.txt" of
+// the data directory in the data-file layout. It writes the five files of
+// the data directory, with the engine host, the schemes (secure_addresses)
+// and the removal of repeated names that the settings give. What the
+// settings do not say (a source open already, a wait for another run, the
+// count of distinct names) is the caller's to add.
 BatchRequest BuildBatchRequest(const RunSettings& settings, BatchAction action,
-                               const std::optional<std::string>& chosen = std::nullopt);
+                               const std::vector<std::string>& chosen = {});

@@ -173,3 +173,11 @@ std::optional<std::string> ReadSettingLine(const std::string& path) {
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return line;
 }
+
+std::optional<std::string> ReadSettingPath(const std::string& path) {
+  std::optional<std::string> line = ReadSettingLine(path);
+  if (line) *line = native::PathOfSettingText(*line);
+  return line;
+}
+
+std::string SettingTextOfPath(const std::string& path) { return native::SettingTextOfPath(path); }

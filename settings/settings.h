@@ -80,6 +80,12 @@ std::optional<std::int32_t> ParseSettingInt(std::string_view text);
 // The first line of the file, at most kSettingLineLimit bytes, with one
 // trailing line end (LF or CR LF) removed; nullopt when it cannot be read.
 std::optional<std::string> ReadSettingLine(const std::string& path);
+// A folder kept in a settings file ("sett.txt", "setf.txt"): the file's line
+// as ReadSettingLine reads it, turned into the program's path
+// (native::PathOfSettingText: on Windows from the ANSI code page).
+std::optional<std::string> ReadSettingPath(const std::string& path);
+// The bytes that keep the path in such a file (native::SettingTextOfPath).
+std::string SettingTextOfPath(const std::string& path);
 // Far above the longest path the system opens (PATH_MAX), so that a line cut
 // at the limit never names an existing folder: the data directory is read
 // whole, or names nothing that opens.
@@ -109,7 +115,7 @@ StoredSettings ReadStoredSettings(const std::string& folder, Exists&& exists) {
     return folder.empty() ? std::string(name) : JoinPath(folder, name);
   };
   StoredSettings s;
-  if ((s.dataDirExists = exists(path("sett.txt")))) s.dataDir = ReadSettingLine(path("sett.txt")).value_or("");
+  if ((s.dataDirExists = exists(path("sett.txt")))) s.dataDir = ReadSettingPath(path("sett.txt")).value_or("");
   for (auto [file, into] : {std::pair{"setb.txt", &s.browser}, std::pair{"setr.txt", &s.repeats}}) {
     if ((into->exists = exists(path(file)))) into->value = ReadSettingInt(path(file));
   }

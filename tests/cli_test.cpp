@@ -174,7 +174,7 @@ TEST_F(Cli, PrintsSummaryAndPath) {
 
   const CliResult help = RunCli({"count", "--help"});
   EXPECT_EQ(help.code, kExitDone);
-  EXPECT_EQ(help.out.rfind("Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]...\n", 0), 0u);
 }
 
 // A run that finds no "http:" address in a source with "https:" ones says
@@ -302,12 +302,14 @@ TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
       {{"count", "--data-dir"}, kExitUsage, "brindlemark-batch: option '--data-dir' requires an argument" + usage},
       {{"--data-dir=", "count"}, kExitUsage, "brindlemark-batch: empty folder name for --data-dir" + usage},
       {{"-s", "", "count"}, kExitUsage, "brindlemark-batch: empty folder name for --settings" + usage},
-      {{"extract", "a", "b"}, kExitUsage, "brindlemark-batch: extra operand 'b'" + usage},
+      {{"extract", "-", "a", "-"}, kExitUsage, "brindlemark-batch: standard input (-) given twice as SOURCE" + usage},
       {{"count", ""}, kExitUsage, "brindlemark-batch: empty file name for SOURCE" + usage},
       {{"--secure=1", "count"}, kExitUsage, "brindlemark-batch: option '--secure' doesn't allow an argument" + usage},
       {{"count", dir / "missing.htm"}, kExitFileError,
        "brindlemark-batch: " + dir / "missing.htm" + ": No such file or directory\n"},
       {{"count", data}, kExitFileError, "brindlemark-batch: " + data + ": not a regular file\n"},
+      {{"count", data + "/indata.txt", dir / "missing.htm", data + "/indata.txt"}, kExitFileError,
+       "brindlemark-batch: " + dir / "missing.htm" + ": No such file or directory\n"},
       {{"--data-dir", dir / "empty", "extract"}, kExitFileError,
        "brindlemark-batch: " + dir / "empty" + "/indata.txt: No such file or directory\n"},
       {{"--data-dir", dir / "nowhere", "count", data + "/indata.txt"}, kExitFileError,

@@ -1,5 +1,5 @@
-// Files dropped on the main window: "Count TIC" for a chosen file on the
-// first of them, with no dialog.
+// Files dropped on the main window: "Count TIC" for chosen files on them,
+// read in turn as one source, with no dialog.
 #include <gtest/gtest.h>
 
 #include "platform/native_file.h"
@@ -17,7 +17,7 @@ TEST_F(FileDrop, CountsTicOnTheDroppedFile) {
   ASSERT_NE(form.View(), nullptr);
   form.View()->DropFromScreen(form, {dir / "page.htm", dir / "other.htm"});
   EXPECT_TRUE(platform.dialogsShown.empty());
-  EXPECT_EQ(ReadFile(dir / "outdata.txt"), native::kCrLfLineEnds ? "d.ru\r\n" : "d.ru\n");
+  EXPECT_EQ(ReadFile(dir / "outdata.txt"), native::kCrLfLineEnds ? "d.ru\r\ne.ru\r\n" : "d.ru\ne.ru\n");
   EXPECT_EQ(platform.launches, (std::vector<ScriptedPlatform::Launch>{{true, &form, "", dir / "out.html"}}));
   EXPECT_TRUE(platform.boxes.empty());
   // Nothing dropped, nothing run.

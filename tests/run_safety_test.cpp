@@ -330,7 +330,7 @@ TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
       {"a full disk under the staging file", nullptr, std::size_t{1} << 20, Failure{data + "/o.txt", EFBIG},
        false, false, plainText},
       {"a full disk under the report", nullptr, (stagingSize + reportSize) / 2, Failure{data + "/out.html", EFBIG}},
-      {"a source that is missing", [&](BatchRequest& r, ProgressFunction&) { r.source = dir / "gone.htm"; }, RLIM_INFINITY,
+      {"a source that is missing", [&](BatchRequest& r, ProgressFunction&) { r.sources = {dir / "gone.htm"}; }, RLIM_INFINITY,
        Failure{dir / "gone.htm", ENOENT}},
       {"a source removed while it is read", [&](BatchRequest&, ProgressFunction& p) {
          p.call = [&](std::uint64_t) { return !::unlink(source.c_str()) || errno == ENOENT; };

@@ -169,6 +169,11 @@ std::string SourceStageText(std::int32_t language, const std::string& path) {
   return Pick(language, "Чтение файла", "Reading the file") + ("\n" + FileNameOf(path));
 }
 
+std::string SourcesStageText(std::int32_t language, const std::string& path, std::size_t index, std::size_t count) {
+  const std::string place = std::to_string(index + 1) + Pick(language, " из ", " of ") + std::to_string(count);
+  return Pick(language, "Чтение файла ", "Reading file ") + place + "\n" + FileNameOf(path);
+}
+
 std::string NameListStageText(std::int32_t language, const std::string& path) {
   return Pick(language, "Удаление повторов имен", "Removing repeated names") + ("\n" + FileNameOf(path));
 }

@@ -10,6 +10,7 @@
 // texts/ sits on the settings/ floor and includes only platform/: app/, about/ and lookup/ all include it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -79,6 +80,9 @@ ProgressTexts BatchWindowTexts(std::int32_t language, bool countTic);
 // removal of repeated names reads the name list: the stage, then the name of
 // the file at `path`.
 std::string SourceStageText(std::int32_t language, const std::string& path);
+// The same while the run reads the `index`-th (from 0) of `count` sources
+// that it reads as one: "Reading file 2 of 3", then the name.
+std::string SourcesStageText(std::int32_t language, const std::string& path, std::size_t index, std::size_t count);
 std::string NameListStageText(std::int32_t language, const std::string& path);
 
 // --- https links ----------------------------------------------------------

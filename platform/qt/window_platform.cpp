@@ -136,7 +136,9 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   // Each entry shows its text and selects its pattern.
   fd.setOption(QFileDialog::HideNameFilterDetails, true);
   fd.setAcceptMode(QFileDialog::AcceptOpen);
-  fd.setFileMode(QFileDialog::AnyFile);
+  // Several files are chosen among existing ones; one name may be typed
+  // whether or not its file exists.
+  fd.setFileMode(dialog.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
   QStringList filters;
   for (const auto& f : dialog.filters) filters << Q(f.text) + " (" + Q(f.pattern) + ")";
   fd.setNameFilters(filters);
@@ -148,7 +150,9 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   fd.setDirectory(dialog.initialDir.empty() ? QDir::homePath() : QFile::decodeName(dialog.initialDir.c_str()));
   if (!dialog.fileName.empty()) fd.selectFile(Q(dialog.fileName));
   if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
-  dialog.fileName = QFile::encodeName(fd.selectedFiles().first()).toStdString();
+  dialog.files.clear();
+  for (const QString& file : fd.selectedFiles()) dialog.files.push_back(QFile::encodeName(file).toStdString());
+  dialog.fileName = dialog.files.front();
   dialog.filterIndex = static_cast<int>(filters.indexOf(fd.selectedNameFilter())) + 1;
   return true;
 }

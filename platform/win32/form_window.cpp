@@ -25,6 +25,30 @@ constexpr int kFirstShortcutId = 3000;
 constexpr int kClassicFrameWidth = 4 + 4;
 constexpr int kClassicFrameHeight = 4 + 19 + 19 + 4;
 
+bool HasFontFamily(const wchar_t* name) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(wanted.lfFaceName, name, LF_FACESIZE - 1);
+  HDC dc = GetDC(nullptr);
+  bool found = false;
+  EnumFontFamiliesExW(
+      dc, &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+        *reinterpret_cast<bool*>(found) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+// Windows' scalable twin of "MS Sans Serif", "Microsoft Sans Serif"; where
+// it is missing (Wine), Tahoma, its successor as the dialogs' font.
+const char* ScalableSansSerif() {
+  static const bool twin = HasFontFamily(L"Microsoft Sans Serif");
+  return twin ? "Microsoft Sans Serif" : "Tahoma";
+}
+
 bool IsSubmenu(const FormDesc& desc, std::string_view name) {
   for (const MenuDesc& m : desc.menu)
     if (name == m.parent) return true;
@@ -35,22 +59,23 @@ bool IsSubmenu(const FormDesc& desc, std::string_view name) {
 
 FormWindow::FormWindow(Form& form, HINSTANCE instance, HWND owner) : form_(form), instance_(instance), owner_(owner) {
   const FormDesc& desc = form.Desc();
-  DWORD style, exStyle = WS_EX_CONTROLPARENT;
-  int width, height;
+  DWORD exStyle = WS_EX_CONTROLPARENT;
+  DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   if (IsDialog()) {
     style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     exStyle |= WS_EX_DLGMODALFRAME;
-    RECT r{0, 0, desc.clientWidth, desc.clientHeight};
-    AdjustWindowRectEx(&r, style, FALSE, exStyle);
-    width = r.right - r.left;
-    height = r.bottom - r.top;
-  } else {
-    style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    width = desc.clientWidth + kClassicFrameWidth;
-    height = desc.clientHeight + kClassicFrameHeight;
   }
-  Create(kFormClass, instance, exStyle, WideFromUtf8(form.Caption()), style, CW_USEDEFAULT, CW_USEDEFAULT, width,
-         height, IsDialog() ? owner : nullptr);
+  // Made at the screen's DPI; the monitor that shows it may have another.
+  dpi_ = WindowDpi(IsDialog() ? owner : nullptr);
+  const SIZE outer = OuterSize();
+  Create(kFormClass, instance, exStyle, WideFromUtf8(form.Caption()), style, CW_USEDEFAULT, CW_USEDEFAULT, outer.cx,
+         outer.cy, IsDialog() ? owner : nullptr);
+  const UINT shownAt = WindowDpi(hwnd_);
+  if (shownAt != dpi_) {
+    dpi_ = shownAt;
+    const SIZE size = OuterSize();
+    SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(desc.font)), FALSE);
   if (desc.acceptFiles) DragAcceptFiles(hwnd_, TRUE);
   BuildControls();
@@ -59,6 +84,62 @@ FormWindow::FormWindow(Form& form, HINSTANCE instance, HWND owner) : form_(form)
   building_ = false;
   for (const auto& c : form.Components()) Sync(*c);
   RebuildMenu();
+  FitClient();
+}
+
+SIZE FormWindow::OuterSize() const {
+  const FormDesc& desc = form_.Desc();
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  if (IsDialog()) {
+    RECT r{0, 0, Scaled(desc.clientWidth), Scaled(desc.clientHeight)};
+    AdjustWindowRectForDpi(r, hwnd_ ? style : WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                           false, hwnd_ ? exStyle : WS_EX_DLGMODALFRAME, dpi_);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+  }
+  // The main window: its described size; FitClient grows it when the
+  // system's frame and menu bar leave less than the description's client
+  // area.
+  return SIZE{Scaled(desc.clientWidth + kClassicFrameWidth), Scaled(desc.clientHeight + kClassicFrameHeight)};
+}
+
+void FormWindow::FitClient() {
+  const FormDesc& desc = form_.Desc();
+  RECT client{}, outer{};
+  GetClientRect(hwnd_, &client);
+  GetWindowRect(hwnd_, &outer);
+  const int growX = std::max(0, Scaled(desc.clientWidth) - static_cast<int>(client.right));
+  const int growY = std::max(0, Scaled(desc.clientHeight) - static_cast<int>(client.bottom));
+  if (growX == 0 && growY == 0) return;
+  SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left + growX, outer.bottom - outer.top + growY,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::ApplyDpi(UINT dpi, const RECT* suggested) {
+  if (dpi == 0) return;
+  dpi_ = dpi;
+  // The fonts of the old DPI stay until the window goes: a progress window
+  // open over this one may still draw with one of them.
+  for (auto& [key, font] : fonts_) retiredFonts_.push_back(font);
+  fonts_.clear();
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(Font(form_.Desc().font)), FALSE);
+  for (const auto& [control, desc] : descs_) {
+    const RECT r = Placement(*desc);
+    SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font(desc->font)), TRUE);
+  }
+  if (tooltip_) SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(600));
+  for (const auto& c : form_.Components())
+    if (c->Control()) Sync(*c);
+  if (suggested) {
+    SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    const SIZE size = OuterSize();
+    SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  FitClient();
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 FormWindow::~FormWindow() {
@@ -66,6 +147,7 @@ FormWindow::~FormWindow() {
   Destroy();
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
   for (auto& [key, font] : fonts_) DeleteObject(font);
+  for (HFONT font : retiredFonts_) DeleteObject(font);
 }
 
 HFONT FormWindow::Font(const FontDesc& desc) {
@@ -75,10 +157,14 @@ HFONT FormWindow::Font(const FontDesc& desc) {
   const std::string key = base.face + '/' + std::to_string(height) + '/' + (desc.bold ? 'b' : '-') +
                           (desc.underline ? 'u' : '-') + (base.cyrillic ? 'c' : '-');
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  HFONT font = CreateFontW(-height, 0, 0, 0, desc.bold ? FW_BOLD : FW_NORMAL, FALSE, desc.underline, FALSE,
+  // "MS Sans Serif" is a bitmap font of a few sizes made for 96 DPI; above
+  // that its scalable TrueType twin gives the scaled size.
+  const bool twin = dpi_ > kDescribedDpi && base.face == "MS Sans Serif";
+  const std::string face = twin ? ScalableSansSerif() : base.face;
+  HFONT font = CreateFontW(-Scaled(height), 0, 0, 0, desc.bold ? FW_BOLD : FW_NORMAL, FALSE, desc.underline, FALSE,
                            base.cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           WideFromUtf8(base.face).c_str());
+                           WideFromUtf8(face).c_str());
   fonts_[key] = font;
   return font;
 }
@@ -95,7 +181,8 @@ RECT FormWindow::Placement(const ControlDesc& desc) const {
     top += p->rect.top;
     parent = p->parent;
   }
-  return RECT{left, top, left + desc.rect.width, top + desc.rect.height};
+  // Each edge scaled, so that controls side by side stay side by side.
+  return RECT{Scaled(left), Scaled(top), Scaled(left + desc.rect.width), Scaled(top + desc.rect.height)};
 }
 
 void FormWindow::BuildControls() {
@@ -144,7 +231,7 @@ void FormWindow::BuildControls() {
       tool.uId = reinterpret_cast<UINT_PTR>(control);
       tool.lpszText = hint.data();
       SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-      SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
+      SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scaled(600));
     }
     controls_[desc.name] = control;
     descs_[control] = &desc;
@@ -238,12 +325,12 @@ void FormWindow::Sync(Component& c) {
       GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
       SelectObject(dc, old);
       ReleaseDC(control, dc);
-      int width = std::max<int>(extent.cx, desc.rect.width);
+      const RECT r = Placement(desc);
+      int width = std::max<int>(extent.cx, r.right - r.left);
       if (*desc.onClick && *desc.parent) {
         for (const ControlDesc& p : form_.Desc().controls)
-          if (std::string_view(p.name) == desc.parent) width = std::min(width, p.rect.width - desc.rect.left - 4);
+          if (std::string_view(p.name) == desc.parent) width = std::min(width, Scaled(p.rect.width - desc.rect.left - 4));
       }
-      const RECT r = Placement(desc);
       SetWindowPos(control, nullptr, r.left, r.top, width, r.bottom - r.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -410,6 +497,9 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd_, &ps);
       return 0;
     }
+    case WM_DPICHANGED:
+      ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_SETCURSOR: {
       const ControlDesc* desc = DescOf(reinterpret_cast<HWND>(wParam));
       if (desc && desc->linkCursor) {
@@ -428,7 +518,7 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_DROPFILES: {
-      // The dropped files' paths, in the ANSI code page as the program's paths are.
+      // The dropped files' paths, in UTF-8 as the program's paths are.
       HDROP drop = reinterpret_cast<HDROP>(wParam);
       std::vector<std::string> paths;
       const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -437,7 +527,7 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         std::wstring path(length + 1, L'\0');
         DragQueryFileW(drop, i, path.data(), length + 1);
         path.resize(length);
-        paths.push_back(AnsiFromWide(path));
+        paths.push_back(Utf8FromWide(path));
       }
       DragFinish(drop);
       if (!busy_) DropFromScreen(form_, paths);

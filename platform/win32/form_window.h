@@ -57,8 +57,17 @@ class FormWindow : public FormView, public WindowBase {
   void RebuildMenu();
   void Sync(Component& c);
   void Paint(HDC dc);
-  RECT Placement(const ControlDesc& desc) const;  // in client coordinates
-  HFONT Font(const FontDesc& desc);
+  RECT Placement(const ControlDesc& desc) const;  // in client coordinates, at the window's DPI
+  HFONT Font(const FontDesc& desc);                // at the window's DPI
+  int Scaled(int length) const { return ScaledForDpi(length, dpi_); }
+  // The window's own size for the description at its DPI.
+  SIZE OuterSize() const;
+  // Grows the window until its client area holds the description's.
+  void FitClient();
+  // A new DPI (the window moved to another monitor, or the monitor's scale
+  // changed): the fonts, the controls and the window scaled to it, the
+  // window in `suggested` (screen coordinates) when given.
+  void ApplyDpi(UINT dpi, const RECT* suggested);
   const ControlDesc* DescOf(HWND control) const;
   void FocusFirst();
 
@@ -72,6 +81,8 @@ class FormWindow : public FormView, public WindowBase {
   std::map<std::string, HWND> controls_;
   std::map<HWND, const ControlDesc*> descs_;
   std::map<std::string, HFONT> fonts_;
+  std::vector<HFONT> retiredFonts_;  // of an earlier DPI
+  UINT dpi_ = kDescribedDpi;
   bool syncing_ = false;
   bool building_ = true;
   bool modal_ = false;

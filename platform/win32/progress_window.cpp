@@ -12,7 +12,7 @@ const WindowClass kProgressClass{.name = L"BrindlemarkProgress", .commonControls
 
 // The bar's scale: steps of the stage's bytes, whatever their number.
 constexpr int kBarSteps = 1000;
-// The client area's layout, in pixels.
+// The client area's layout, in pixels at 96 DPI.
 constexpr int kWidth = 380;
 constexpr int kMargin = 10;
 constexpr int kBarHeight = 18;
@@ -32,16 +32,22 @@ ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
   }
-  textWidth_ = kWidth - 2 * kMargin;
+  // The layout at the DPI of the owner's monitor (the font is the owner's,
+  // already at that DPI).
+  const UINT dpi = WindowDpi(owner);
+  const auto scaled = [dpi](int length) { return ScaledForDpi(length, dpi); };
+  const int width = scaled(kWidth), margin = scaled(kMargin), barHeight = scaled(kBarHeight);
+  const int buttonWidth = scaled(kButtonWidth), buttonHeight = scaled(kButtonHeight);
+  textWidth_ = width - 2 * margin;
   const int textHeight = 2 * lineHeight;
-  const int barTop = kMargin + textHeight + 8;
-  const int buttonTop = barTop + kBarHeight + 10;
-  const int height = buttonTop + kButtonHeight + kMargin;
+  const int barTop = margin + textHeight + scaled(8);
+  const int buttonTop = barTop + barHeight + scaled(10);
+  const int height = buttonTop + buttonHeight + margin;
 
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT outer{0, 0, kWidth, height};
-  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  RECT outer{0, 0, width, height};
+  AdjustWindowRectForDpi(outer, style, false, exStyle, dpi);
   const int w = outer.right - outer.left, h = outer.bottom - outer.top;
   // Centred over the owner, within the work area.
   RECT area{}, over{};
@@ -51,13 +57,13 @@ ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const
   const int y = std::clamp<int>((over.top + over.bottom - h) / 2, area.top, std::max(area.top, area.bottom - h));
 
   Create(kProgressClass, instance, exStyle, WideFromUtf8(texts.caption), style, x, y, w, h, owner);
-  text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kMargin, kMargin,
+  text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, margin, margin,
                           textWidth_, textHeight, hwnd_, nullptr, instance, nullptr);
-  bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, kMargin, barTop, textWidth_, kBarHeight,
+  bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, margin, barTop, textWidth_, barHeight,
                          hwnd_, nullptr, instance, nullptr);
   cancel_ = CreateWindowExW(0, L"BUTTON", WideFromUtf8(texts.cancel).c_str(),
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kWidth - kMargin - kButtonWidth,
-                            buttonTop, kButtonWidth, kButtonHeight, hwnd_,
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, width - margin - buttonWidth,
+                            buttonTop, buttonWidth, buttonHeight, hwnd_,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance, nullptr);
   for (HWND control : {hwnd_, text_, cancel_})
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);

@@ -68,6 +68,19 @@ class WindowBase {
   HWND disabledOwner_ = nullptr;
 };
 
+// --- Dots per inch ---------------------------------------------------------
+// The program is aware of each monitor's DPI (its manifest says so): the
+// windows' sizes, positions and fonts are described at 96 DPI and scaled to
+// the DPI of the monitor that shows them.
+inline constexpr UINT kDescribedDpi = 96;
+// The DPI of the monitor that shows `window` (GetDpiForWindow where the
+// system has it), else the screen's; with a null window, the screen's.
+UINT WindowDpi(HWND window);
+// A length of the description at `dpi`.
+inline int ScaledForDpi(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), kDescribedDpi); }
+// AdjustWindowRectEx at `dpi` (AdjustWindowRectExForDpi where the system has it).
+void AdjustWindowRectForDpi(RECT& rect, DWORD style, bool menu, DWORD exStyle, UINT dpi);
+
 // The message loop, the program's and a modal window's: takes the thread's
 // messages and dispatches them until `done` (asked before each message) is
 // true. `take` sees each message first and returns true for one that it has

@@ -51,7 +51,7 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   }
   filter += L'\0';
   const std::wstring defaultExt = WideFromUtf8(dialog.defaultExt);
-  std::wstring file = WideFromAnsi(dialog.fileName);
+  std::wstring file = WideFromTarget(dialog.fileName);
   file.resize(32768, L'\0');
 
   OPENFILENAMEW ofn{};
@@ -63,27 +63,47 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
-  const std::wstring initialDir = WideFromAnsi(dialog.initialDir);
+  const std::wstring initialDir = WideFromTarget(dialog.initialDir);
   ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
   // The read-only box hidden and the dialog resizable; the working folder
   // stays where the program started, since the settings files are found
   // there by their bare names.
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (dialog.multiSelect) ofn.Flags |= OFN_ALLOWMULTISELECT;
   if (!GetOpenFileNameW(&ofn)) return false;
-  file.resize(wcslen(file.c_str()));
+  dialog.files.clear();
+  dialog.filterIndex = static_cast<int>(ofn.nFilterIndex);
+  // Several files come as the folder, then each name, each ended by a NUL,
+  // and one more NUL after the last: the NUL before the first name tells
+  // them from one file's whole path.
+  const std::size_t first = wcslen(file.c_str());
+  if (dialog.multiSelect && ofn.nFileOffset > 0 && file[ofn.nFileOffset - 1] == L'\0') {
+    const std::wstring folder = file.substr(0, first);
+    for (std::size_t at = ofn.nFileOffset; at < file.size() && file[at] != L'\0';) {
+      const std::size_t length = wcslen(file.c_str() + at);
+      std::wstring path = folder;
+      if (!path.empty() && path.back() != L'\\') path += L'\\';
+      path.append(file, at, length);
+      dialog.files.push_back(Utf8FromWide(path));
+      at += length + 1;
+    }
+    dialog.fileName = dialog.files.front();
+    return true;
+  }
+  file.resize(first);
   // A name typed without an extension gets the default one (Wine's dialog
   // leaves that to the caller).
   const std::size_t name = file.find_last_of(L"\\/") + 1;
   if (!defaultExt.empty() && file.find(L'.', name) == std::wstring::npos) file += L"." + defaultExt;
-  dialog.fileName = AnsiFromWide(file);
-  dialog.filterIndex = static_cast<int>(ofn.nFilterIndex);
+  dialog.fileName = Utf8FromWide(file);
+  dialog.files = {dialog.fileName};
   return true;
 }
 
 std::string WindowPlatform::DocumentsFolder() {
   wchar_t path[MAX_PATH];
   if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return {};
-  return AnsiFromWide(path);
+  return Utf8FromWide(path);
 }
 
 FormWindow* WindowPlatform::WindowOf(const Form* form) const {

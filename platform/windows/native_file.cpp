@@ -5,14 +5,15 @@
 // (kCrLfLineEnds), which gives back exactly the bytes that were written. A
 // lone CR and Ctrl+Z are ordinary bytes.
 //
-// Paths are turned into wide characters for the system as WideFromTarget
-// reads them: UTF-8 when they are valid UTF-8 (brindlemark-batch's
-// arguments, which may name any folder), else bytes in the ANSI code page,
-// so that a path that a Russian Windows stored in code page 1251 names the
-// same file here. Error codes are the C runtime's errno values, so that the
-// warnings and brindlemark-batch's messages say what they say on Linux; a
-// file that another program holds open is kFileInUse, which Linux never
-// gives.
+// Paths are UTF-8 inside the program, so that a folder of any name is
+// reached whatever the ANSI code page; they are widened for the system as
+// WideFromTarget reads them (UTF-8, or ANSI bytes that are not valid UTF-8).
+// The settings files hold their paths in the ANSI code page:
+// PathOfSettingText and SettingTextOfPath convert at that one place.
+//
+// Error codes are the C runtime's errno values, so that the warnings and
+// brindlemark-batch's messages say what they say on Linux; a file that
+// another program holds open is kFileInUse, which Linux never gives.
 #include <windows.h>
 // windows.h names ReplaceFileW "ReplaceFile": native::ReplaceFile keeps its name.
 #undef ReplaceFile
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 #include "platform/native_file.h"
 #include "platform/windows/wide_text.h"
@@ -400,7 +402,7 @@ std::string CurrentFolder() {
   if (n == 0) return {};
   std::wstring folder(n, L'\0');
   folder.resize(GetCurrentDirectoryW(n, folder.data()));
-  return AnsiFromWide(folder);
+  return Utf8FromWide(folder);
 }
 
 std::optional<std::string> Environment(const char* name) {
@@ -409,12 +411,27 @@ std::optional<std::string> Environment(const char* name) {
   if (n == 0) return std::nullopt;
   std::wstring value(n, L'\0');
   value.resize(GetEnvironmentVariableW(wideName.c_str(), value.data(), n));
-  return AnsiFromWide(value);
+  return Utf8FromWide(value);
 }
 
 bool StandardErrorIsTerminal() {
   DWORD mode;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+namespace {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+}  // namespace
+
+std::string SettingTextOfPath(const std::string& path) {
+  const std::optional<std::string> ansi = ExactAnsiFromWide(WideFromTarget(path));
+  if (ansi && !ansi->starts_with(kUtf8Mark)) return *ansi;
+  return std::string(kUtf8Mark) + Utf8FromWide(WideFromTarget(path));
+}
+
+std::string PathOfSettingText(const std::string& text) {
+  if (text.starts_with(kUtf8Mark)) return text.substr(kUtf8Mark.size());
+  return Utf8FromWide(WideFromAnsi(text));
 }
 
 }  // namespace native

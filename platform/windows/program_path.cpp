@@ -12,8 +12,7 @@ std::string RunningProgramPath() {
     DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return {};
     if (n < buffer.size()) {
-      // A path is bytes in the ANSI code page, as the files layer opens it.
-      return AnsiFromWide(std::wstring_view(buffer.data(), n));
+      return Utf8FromWide(std::wstring_view(buffer.data(), n));
     }
     if (buffer.size() >= 32768) return {};
     buffer.resize(buffer.size() * 2);

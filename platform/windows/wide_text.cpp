@@ -27,6 +27,21 @@ std::string Utf8FromWide(std::wstring_view wide) { return FromWide(CP_UTF8, wide
 std::wstring WideFromAnsi(std::string_view bytes) { return ToWide(CP_ACP, bytes); }
 std::string AnsiFromWide(std::wstring_view wide) { return FromWide(CP_ACP, wide); }
 
+std::optional<std::string> ExactAnsiFromWide(std::wstring_view wide) {
+  // A system whose ANSI code page is UTF-8 spells everything.
+  if (GetACP() == CP_UTF8) return Utf8FromWide(wide);
+  if (wide.empty()) return std::string();
+  BOOL replaced = FALSE;
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &replaced);
+  if (n <= 0 || replaced) return std::nullopt;
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, out.data(), n, nullptr, &replaced);
+  // Read back, it must give the same characters.
+  if (replaced || WideFromAnsi(out) != wide) return std::nullopt;
+  return out;
+}
+
 bool IsValidUtf8(std::string_view text) {
   if (text.empty()) return true;
   return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),

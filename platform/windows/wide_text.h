@@ -1,9 +1,11 @@
 // Conversions between the program's strings and the wide-character API.
-// On-screen texts are UTF-8; file names are bytes in the ANSI code page, so
-// that a path written by an older program on a Russian Windows (code page
-// 1251) names the same file here.
+// On-screen texts and paths are UTF-8 inside the program, so that a folder of
+// any name is reached whatever the ANSI code page; the ANSI code page is only
+// where a file's bytes are defined by it: the paths in the settings files
+// (native::SettingTextOfPath), as a Russian Windows (code page 1251) wrote them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,9 +13,12 @@ std::wstring WideFromUtf8(std::string_view utf8);
 std::string Utf8FromWide(std::wstring_view wide);
 std::wstring WideFromAnsi(std::string_view bytes);
 std::string AnsiFromWide(std::wstring_view wide);
-// A target handed to the shell or a path handed to the file calls: an
-// address typed in the window or a command-line argument (UTF-8), or a path
-// from the settings (ANSI). Text that is valid UTF-8 is read as UTF-8,
-// anything else as ANSI; plain ASCII reads the same either way.
+// The text in the ANSI code page when the code page spells it exactly (no
+// character replaced by '?' or by a look-alike); nullopt otherwise.
+std::optional<std::string> ExactAnsiFromWide(std::wstring_view wide);
+// A target handed to the shell or a path handed to the file calls: the
+// program's own paths and texts are UTF-8; a value that is not valid UTF-8
+// (bytes an editor saved in brindlemark.conf in the ANSI code page) is read
+// as ANSI. Plain ASCII reads the same either way.
 std::wstring WideFromTarget(std::string_view text);
 bool IsValidUtf8(std::string_view text);

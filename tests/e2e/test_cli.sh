@@ -1,6 +1,7 @@
 #!/bin/bash
 # brindlemark-batch as installed, with no display: a saved web page through
-# the settings of the window's settings folder, then the exit codes.
+# the settings of the window's settings folder, several sources as one, then
+# the exit codes.
 set -euo pipefail
 
 BUILD=$(dirname "${1:?usage: $0 path/to/brindlemark}")
@@ -63,6 +64,16 @@ cmp -s "$DATA/outdata.txt" "$WORK/modern" || fail "without --secure outdata.txt:
 cp "$WORK/page.htm" "$DATA/indata.txt"
 [ "$(batch -q --print-path extract)" = "$DATA/ou.txt" ] || fail "path for the data file"
 
+# Several sources, standard input among them, read in turn as one: a file's
+# last line is ended before the next file's first.
+printf 'http://one.example' > "$WORK/one.htm"
+printf 'http://three.example/\r\n' > "$WORK/three.htm"
+out=$(printf 'http://two.example' | batch --keep-repeats extract "$WORK/one.htm" - "$WORK/three.htm") \
+  || fail "several sources: exit $?"
+[ "$out" = "3 addresses found, 3 distinct names, 3 files written" ] || fail "several sources: summary '$out'"
+printf 'one.example\ntwo.example\nthree.example\n' > "$WORK/three"
+cmp -s "$DATA/outdata.txt" "$WORK/three" || fail "several sources: outdata.txt $(od -c "$DATA/outdata.txt")"
+
 # XDG_CONFIG_HOME names the settings folder; --data-dir the data directory.
 mkdir -p "$WORK/xdg/brindlemark" "$WORK/other"
 printf '0' > "$WORK/xdg/brindlemark/setr.txt"
@@ -85,6 +96,8 @@ expect_exit() {
 }
 expect_exit 1 "brindlemark-batch: $WORK/missing.htm: No such file or directory" count "$WORK/missing.htm"
 expect_exit 1 "brindlemark-batch: $WORK/nowhere/sett.txt: No such file or directory" --settings "$WORK/nowhere" count
+expect_exit 1 "brindlemark-batch: $WORK/missing.htm: No such file or directory" count "$WORK/page.htm" "$WORK/missing.htm"
+expect_exit 2 "standard input (-) given twice" count - "$WORK/page.htm" - < "$WORK/page.htm"
 expect_exit 2 "unrecognized option '--colour'" --colour count
 expect_exit 2 "missing command" -r
 expect_exit 2 "unknown command 'tally'" tally

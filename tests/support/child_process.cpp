@@ -18,7 +18,7 @@ BatchRequest CountRequest(const std::string& dir, const std::string& source) {
   BatchRequest request;
   request.action = BatchAction::CountTic;
   request.layout = Layout::ChosenFile;
-  request.source = source;
+  request.sources = {source};
   request.files = RunFiles::From([&dir](std::string_view name) { return dir + "/" + std::string(name); });
   request.engineHost = "www.yandex.ru";
   request.removeRepeats = 1;

@@ -42,8 +42,9 @@ class ScriptedPlatform : public Platform {
   ScriptedPlatform() { InstallPlatform(this); }
   ~ScriptedPlatform() override { InstallPlatform(nullptr); }
 
-  // Queue a confirmed path, or a cancel.
-  void Confirm(std::string path) { answers.push_back(std::move(path)); }
+  // Queue a confirmed path (or several, in a dialog that takes several), or a cancel.
+  void Confirm(std::string path) { answers.push_back(std::vector{std::move(path)}); }
+  void Confirm(std::vector<std::string> paths) { answers.push_back(std::move(paths)); }
   void Cancel() { answers.push_back(std::nullopt); }
 
   void MessageBox(const std::string& text, const std::string& caption) override {
@@ -64,7 +65,9 @@ class ScriptedPlatform : public Platform {
     auto answer = answers.front();
     answers.pop_front();
     if (!answer) return false;
-    dialog.fileName = *answer;
+    if (answer->size() != 1 && !dialog.multiSelect) throw std::logic_error("several files in a dialog for one");
+    dialog.files = *answer;
+    dialog.fileName = answer->empty() ? "" : answer->front();
     return true;
   }
   std::optional<LaunchFailure> ShellOpen(const Form* owner, const std::string& target) override {
@@ -91,7 +94,9 @@ class ScriptedPlatform : public Platform {
       ScriptedPlatform& p;
       ProgressRun& run;
       Recorder(ScriptedPlatform& p, ProgressRun& run) : p(p), run(run) {}
-      void Stage(const std::string& text, std::uint64_t total) override { run.stages.push_back({text, total}); }
+      void Stage(const std::string& text, std::uint64_t total, std::uint64_t done) override {
+        run.stages.push_back({text, total, done});
+      }
       bool Advance(std::uint64_t done) override {
         if (run.stages.empty()) throw std::logic_error("progress before a stage");
         ProgressRun::Stage& s = run.stages.back();
@@ -148,7 +153,7 @@ class ScriptedPlatform : public Platform {
 
   std::optional<LaunchFailure> launchFailure;  // what every launch reports
   std::string documentsFolder = "/the person's documents";
-  std::deque<std::optional<std::string>> answers;
+  std::deque<std::optional<std::vector<std::string>>> answers;
   std::vector<OpenDialog> dialogsShown;
   std::vector<Box> boxes;
   std::vector<Box> questions;       // AskYesNo's texts and captions

@@ -2,7 +2,8 @@
 # brindlemark.exe under Wine, in an X server of its own, driven with
 # xdotool: the first start (left once, then box, dialog, indata.txt), the
 # Russian and the English window, Count TIC from the data file opening
-# out.html through the shell, a chosen file's dialog cancelled, an About
+# out.html through the shell, a chosen file's dialog cancelled, two files
+# dropped on the window, an About
 # box, and a lookup through the "iexplore.exe" setting. The shell's launches
 # reach the stand-in xdg-open of lib.sh (through Wine's winebrowser),
 # "iexplore.exe" the stand-in that the prefix holds.
@@ -58,6 +59,17 @@ dialog=$(wait_window "Open")
 keys "$dialog" Escape
 expect_cancelled "$before" 1
 
+# Two files dropped on the window, as the shell drops them (WM_DROPFILES):
+# Count TIC on both, read in turn, the first one's last line ended.
+mkdir -p "$WORK/pages"
+printf 'http://a.ru/' > "$WORK/pages/a.htm"
+printf 'http://b.ru/\r\n' > "$WORK/pages/b.htm"
+wine "$WINE_BUILD/drop-files.exe" "Brindlemark v1.0" "$(winpath "$WORK/pages/a.htm")" \
+  "$(winpath "$WORK/pages/b.htm")" </dev/null >/dev/null 2>&1 || fail "could not drop the files"
+wait_launches 2
+expect_last_launch xdg-open "file://$APP_DIR/out.html"
+expect_bytes "$APP_DIR/outdata.txt" 'a.ru\r\nb.ru\r\n'
+
 # The English About box, and Enter closes it.
 menu_keys "$main" Right Right Down Down Return     # Help > About
 about=$(wait_window "About")
@@ -71,7 +83,7 @@ expect_file "$APP_DIR/setb.txt" "1"
 click_at "$main" 300 44 menu   # into the input field
 type_text "$main" "www.example.ru"
 keys "$main" ctrl+a
-wait_launches 2
+wait_launches 3
 expect_last_launch iexplore.exe "http://yaca.yandex.ru/yca/cy/ch/www.example.ru"
 
 # Back to Russian from the menu ("Language" > "Russian"), and the Russian window.

@@ -1,13 +1,16 @@
 // Files on Windows: every line end written is stored as CR LF; the
 // program's own files read back as they were written, a host that ends in
-// CR included; sources read as on Linux; paths are ANSI bytes, so that a
-// settings file written on a Russian Windows names the same folder.
+// CR included; sources read as on Linux; paths are Unicode (UTF-8) inside,
+// so that a folder of any name works, and the settings files keep them in
+// the ANSI code page, so that one written on a Russian Windows names the
+// same folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -134,15 +137,39 @@ TEST(WindowsFiles, AFileHeldByAnotherProgramIsInUse) {
 // "Данные" in code page 1251, as a Russian Windows stores it.
 const std::string kFolderCp1251 = "\xC4\xE0\xED\xED\xFB\xE5";
 
+// A file's bytes, by a path in UTF-8 (the test helpers take ANSI paths).
+std::string ReadWide(const std::string& path) {
+  HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char block[4096];
+  DWORD got = 0;
+  while (ReadFile(h, block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+  CloseHandle(h);
+  return bytes;
+}
+
+void WriteWide(const std::string& path, std::string_view bytes) {
+  HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  DWORD put = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(h);
+}
+
 TEST_F(AppTest, ADataDirectoryInTheAnsiCodePageIsUsedAsItIs) {
   if (GetACP() != 1251) GTEST_SKIP() << "needs the Russian ANSI code page (LANG=ru_RU.UTF-8 under Wine)";
   const std::wstring folder = std::wstring(dir.Path().begin(), dir.Path().end()) + L"\\Данные";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   const std::string dataDir = dir.Path() + "\\" + kFolderCp1251 + "\\";
+  // The program's paths are Unicode: the folder as UTF-8.
+  const std::string dataDirUtf8 = dir.Path() + "\\Данные\\";
   WriteFile(dir / "sett.txt", dataDir);
   WriteFile(dataDir + "indata.txt", "http://a.ru/\r\n");
   TForm1& form = Start(false);
-  EXPECT_EQ(DataDir, dataDir);
+  EXPECT_EQ(DataDir, dataDirUtf8);
   form.Click("Button5");  // Count TIC from the data file
   EXPECT_EQ(ReadFile(dataDir + "outdata.txt"), "a.ru\r\n");
   // The same file by its Unicode name.
@@ -151,9 +178,108 @@ TEST_F(AppTest, ADataDirectoryInTheAnsiCodePageIsUsedAsItIs) {
   EXPECT_NE(h, INVALID_HANDLE_VALUE);
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   ASSERT_EQ(platform.launches.size(), 1u);
-  EXPECT_EQ(platform.launches[0].target, dataDir + "out.html");
+  EXPECT_EQ(platform.launches[0].target, dataDirUtf8 + "out.html");
   // Nothing rewrote the settings file.
   EXPECT_EQ(ReadFile(dir / "sett.txt"), dataDir);
+}
+
+// Folders named in scripts that an ANSI code page cannot spell: Cyrillic
+// (not under 1252), Greek and CJK (under neither 1251 nor 1252), and names
+// of the two code pages' own letters.
+struct FolderName {
+  const char* script;
+  std::string name;     // UTF-8
+  UINT spellingCodePage;  // the code page that spells it; 0: neither
+};
+const std::vector<FolderName> kFolderNames = {
+    {"Cyrillic", "Данные", 1251},
+    {"Greek", "Δεδομένα", 0},
+    {"CJK", "数据 資料", 0},
+    {"Latin", "Données", 1252},
+};
+
+// What a settings file must hold for a path: its ANSI bytes when the code
+// page spells it, else UTF-8 behind the byte-order mark.
+std::string ExpectedSettingText(const FolderName& folder, const std::string& path) {
+  if (folder.spellingCodePage != GetACP()) return "\xEF\xBB\xBF" + path;
+  const std::wstring wide = WideFromUtf8(path);
+  std::string ansi(wide.size() * 2, '\0');
+  ansi.resize(WideCharToMultiByte(GetACP(), 0, wide.data(), static_cast<int>(wide.size()), ansi.data(),
+                                  static_cast<int>(ansi.size()), nullptr, nullptr));
+  return ansi;
+}
+
+// The program started in a folder of any name, its data file chosen in a
+// folder of the same name: nothing is refused, the settings are kept where
+// they belong and read back at the next start, the runs write their files
+// there, and no path turns into '?'.
+TEST_F(AppTest, AWorkingFolderOfAnyNameKeepsItsSettingsAndFiles) {
+  // The code page that ctest runs the tests under (LANG under Wine).
+  if (const char* codePage = std::getenv("BRINDLEMARK_TEST_CODE_PAGE")) {
+    ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(codePage)));
+  }
+  for (const FolderName& folder : kFolderNames) {
+    SCOPED_TRACE(folder.script);
+    const std::string work = dir.Path() + "\\" + folder.name;
+    const std::string data = work + "\\" + folder.name + "\\";
+    ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(work).c_str(), nullptr)) << work << " " << GetLastError();
+    ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(data).c_str(), nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryW(WideFromUtf8(work).c_str()));
+    ResetProgramState();
+    platform.Forget();
+    ResolveStartupDirectory();
+    EXPECT_EQ(native::CurrentFolder(), work);
+
+    // The first start: the data file chosen in the dialog.
+    platform.Confirm(data + "indata.txt");
+    Start(false);
+    EXPECT_EQ(DataDir, data);
+    EXPECT_EQ(platform.boxes.size(), 1u);  // the first start's box, no warning
+    EXPECT_EQ(ReadWide(work + "\\sett.txt"), ExpectedSettingText(folder, data));
+    EXPECT_EQ(ReadWide(work + "\\sett.txt").find('?'), std::string::npos);
+    EXPECT_EQ(ReadWide(work + "\\setb.txt"), "0");
+    EXPECT_EQ(ReadWide(data + "indata.txt"), "");
+
+    // The next start reads it all back.
+    WriteWide(data + "indata.txt", "http://a.ru/\r\n");
+    WriteWide(data + "source.txt", "http://b.ru/\r\n");
+    TForm1& form = Restart(false);
+    EXPECT_TRUE(platform.boxes.empty());
+    EXPECT_EQ(DataDir, data);
+    form.Click("Button5");  // Count TIC from the data file
+    EXPECT_EQ(ReadWide(data + "outdata.txt"), "a.ru\r\n");
+    platform.Confirm(data + "source.txt");
+    form.Click("Button7");  // Count TIC from a chosen file
+    EXPECT_EQ(ReadWide(data + "outdata.txt"), "b.ru\r\n");
+    ASSERT_EQ(platform.launches.size(), 2u);
+    EXPECT_EQ(platform.launches[0].target, data + "out.html");
+    EXPECT_TRUE(platform.boxes.empty());
+    // The chosen file's folder, kept for the dialog's next start.
+    const std::string sourceFolder = work + "\\" + folder.name;
+    EXPECT_EQ(ReadWide(work + "\\setf.txt"), ExpectedSettingText(folder, sourceFolder));
+    EXPECT_EQ(ReadSettingPath("setf.txt"), sourceFolder);
+    form.Click("English1");
+    EXPECT_EQ(ReadWide(work + "\\set.txt"), "e");
+    ASSERT_TRUE(SetCurrentDirectoryW(WideFromUtf8(dir.Path()).c_str()));
+  }
+}
+
+// The settings files' paths read back as they were kept, in either code
+// page; a path of ANSI letters that begin as the byte-order mark does ("ï»¿"
+// under 1252, "п»ї" under 1251) is kept marked too.
+TEST(WindowsFiles, ASettingsFilePathReadsBackAsKept) {
+  const std::vector<std::pair<std::string, bool>> paths = {
+      {"C:\\data\\", false},           {"Z:\\Данные\\", GetACP() != 1251},
+      {"Z:\\Δεδομένα\\", true},         {"Z:\\数据\\", true},
+      {"Z:\\Données\\", GetACP() != 1252}, {GetACP() == 1251 ? "п»ї" : "ï»¿", true},
+  };
+  for (const auto& [path, marked] : paths) {
+    SCOPED_TRACE(path);
+    const std::string text = native::SettingTextOfPath(path);
+    EXPECT_EQ(text.starts_with("\xEF\xBB\xBF"), marked);
+    EXPECT_EQ(text.find('?'), std::string::npos);
+    EXPECT_EQ(native::PathOfSettingText(text), path);
+  }
 }
 
 // A chosen source that is the report itself, by any spelling of its path:
@@ -165,7 +291,7 @@ TEST_F(AppTest, AChosenSourceThatIsTheReportIsKnownByItsIdentity) {
   WriteFile(dir / "sett.txt", data);
   WriteFile(data + "out.html", "");
   wchar_t shortName[MAX_PATH] = {};
-  const std::wstring longName = WideFromAnsi(data + "out.html");
+  const std::wstring longName = WideFromUtf8(data + "out.html");
   ASSERT_GT(GetShortPathNameW(longName.c_str(), shortName, MAX_PATH), 0u);
   std::string upper = data + "OUT.HTML";
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -175,7 +301,7 @@ TEST_F(AppTest, AChosenSourceThatIsTheReportIsKnownByItsIdentity) {
       {"as written", data + "out.html"},
       {"upper case", upper},
       {"slashes", slashes},
-      {"short 8.3 name", AnsiFromWide(shortName)},
+      {"short 8.3 name", Utf8FromWide(shortName)},
   };
   TForm1& form = Start(false);
   for (const auto& [what, spelling] : spellings) {
@@ -255,13 +381,14 @@ TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
 }
 
 // Both programs carry the application manifest: the system's visual style
-// (common controls version 6) and Windows 7 to 11 among the supported systems.
+// (common controls version 6), per-monitor DPI awareness and Windows 7 to 11
+// among the supported systems.
 TEST(WindowsPrograms, CarryTheApplicationManifest) {
   const std::string program = RunningProgramPath();
   const std::string folder = program.substr(0, program.find_last_of('\\') + 1);
   for (const char* name : {"brindlemark.exe", "brindlemark-batch.exe"}) {
     SCOPED_TRACE(name);
-    HMODULE module = LoadLibraryExW(WideFromAnsi(folder + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE module = LoadLibraryExW(WideFromUtf8(folder + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // the process's manifest
     ASSERT_NE(found, nullptr);
@@ -272,6 +399,11 @@ TEST(WindowsPrograms, CarryTheApplicationManifest) {
     for (const char* os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
                            "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"})
       EXPECT_NE(manifest.find(os), std::string::npos) << os;
+    // Aware of each monitor's DPI; the ANSI code page stays the system's.
+    EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                            "PerMonitorV2, PerMonitor</dpiAwareness>"),
+              std::string::npos);
+    EXPECT_EQ(manifest.find("<activeCodePage"), std::string::npos);
   }
 }
 
