@@ -1,5 +1,7 @@
 #include "report/batch_run.h"
 
+#include <algorithm>
+
 bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount) {
   if (removeRepeats == 0) return false;
   if (removeRepeats == 1) return addressCount >= 2;
@@ -63,6 +65,13 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
 }
 
 void SettleDataDirectory(const std::string& folder) {
+  // Nothing of the program's own names there: nothing to lock for.
+  std::vector<std::string> names;
+  if (native::ListFolder(folder, names) != 0) return;
+  if (std::none_of(names.begin(), names.end(), [](const std::string& name) {
+        return name == kJournalName || IsStagingName(name);
+      }))
+    return;
   FolderLock lock;
   if (!lock.Take(folder, false) && lock.Held()) SettleReplacements(folder);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "support/app_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -203,6 +204,35 @@ TEST_F(SetReplacement, OnlyTheProgramsOwnNames) {
     EXPECT_FALSE(SettleReplacements(dir.Path()));
     EXPECT_EQ(FilesOf(dir.Path()), expected);
   }
+}
+
+// The window's start settles what a killed run left in its data directory.
+class StartSettles : public AppTest {};
+
+TEST_F(StartSettles, WhatAKilledRunLeft) {
+  Files previous, fresh;
+  for (const char* name : {"outdata.txt", "o.txt", "out.html"}) {
+    WriteFile(dir / name, std::string("previous ") + name);
+    fresh[name] = std::string("new ") + name;
+  }
+  {
+    // Killed between the renames: the journal in place, some files moved.
+    ScriptedCalls calls;
+    calls.dieAt = 4;
+    FileReplacement replacement(calls);
+    for (const auto& [name, bytes] : fresh) {
+      std::string temp;
+      ASSERT_FALSE(replacement.Add(dir / name, temp));
+      ASSERT_FALSE(WriteWholeFile(temp, bytes));
+    }
+    ASSERT_TRUE(replacement.Commit());
+  }
+  WriteFile(dir / ".brindlemark-Zz9Aa0.part", "left by a run killed while writing");
+  ASSERT_TRUE(Exists(dir / std::string(kJournalName)));
+  Start();
+  for (const auto& [name, bytes] : fresh) EXPECT_EQ(ReadFile(dir / name), bytes) << name;
+  for (const auto& [name, bytes] : FilesOf(dir.Path()))
+    EXPECT_FALSE(name.starts_with(".brindlemark-")) << "left behind: " << name;
 }
 
 }  // namespace
