@@ -16,7 +16,6 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
-#include <csignal>
 #include <optional>
 
 #include "platform/native_file.h"
@@ -249,25 +248,9 @@ FormWindow* WindowPlatform::WindowOf(const Form* form) const {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-namespace {
-volatile std::sig_atomic_t endingSignal = 0;
-}  // namespace
-
 int WindowPlatform::Run() {
   FormWindow* w = WindowOf(mainForm_);
   if (!w) return 0;
-  // SIGTERM, SIGHUP, Ctrl+C in the terminal and the other signals that
-  // would end the program end it as its close box does, a run going on
-  // cancelled first (RunWithProgress stops the work when the application
-  // ends), so that nothing of the run is left behind.
-  native::CatchEndingSignals(&endingSignal);
-  if (const native::Handle notice = native::EndingSignalNotice(); notice != native::kNoFile) {
-    auto* notifier = new QSocketNotifier(static_cast<qintptr>(notice), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [notifier] {
-      notifier->setEnabled(false);
-      QCoreApplication::quit();
-    });
-  }
   w->ShowCentred();
   return QApplication::exec();
 }

@@ -56,16 +56,4 @@ sleep 1
 [ ! -s "$LAUNCHES" ] || fail "something was opened: $(cat "$LAUNCHES")"
 expect_bytes "$APP_DIR/out.html" 'previous report\n'
 kill -0 "$APP_PID" || fail "the program ended"
-
-# SIGTERM during a run (a session that ends, kill): the run is cancelled as
-# by Cancel and the program ends; nothing of the run is left.
-keys "$main" ctrl+t
-progress=$(wait_window "Определить ТИЦ")
-kill -TERM "$APP_PID"
-wait_exit
-expect_bytes "$APP_DIR/out.html" 'previous report\n'
-expect_bytes "$APP_DIR/outdata.txt" 'previous.example\n'
-expect_bytes "$APP_DIR/o.txt" 'previous staging\n'
-[ -z "$(find "$APP_DIR" -name '.brindlemark-*')" ] || fail "left: $(find "$APP_DIR" -name '.brindlemark-*')"
-[ ! -s "$LAUNCHES" ] || fail "something was opened: $(cat "$LAUNCHES")"
 echo "progress: ok"
