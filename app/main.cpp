@@ -3,10 +3,12 @@
 #include <exception>
 
 #include "app/main_window.h"
+#include "platform/native_file.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/window_platform.h"
 
 int main(int argc, char** argv) {
+  native::KeepStandardStreamsOpen();
   QApplication application(argc, argv);
   InstallQtTranslations();
   WindowPlatform platform;

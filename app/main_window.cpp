@@ -178,6 +178,11 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate(Form&) {
   Platform& platform = CurrentPlatform();
+  // A settings file that is a pipe, a device or a folder has been read as
+  // one that cannot be read: say so, once for each.
+  for (const char* name : {kConfFile, "set.txt", "sett.txt", "setb.txt", "setr.txt", "setf.txt"}) {
+    if (auto e = RefusedSettingsFile(StartupPath(name))) WarnFileProblem(InterfaceLanguage, *e);
+  }
   const StoredSettings stored =
       ReadStoredSettings(StartupPath(""), [&platform](const std::string& path) { return platform.FileExists(path); });
 

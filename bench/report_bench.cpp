@@ -20,7 +20,8 @@
 // Ratios are medians over rounds of pairs run in turn (first one, then the
 // other first), so that a busy moment of the machine falls on both.
 //
-// Usage: brindlemark_bench [--dir PARENT] [--mb SIZE] [--distinct N] [--keep]
+// Usage: brindlemark_bench [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory]
+// (--names-memory: only the memory that held names take, for --distinct N names)
 // The data goes to a new folder under PARENT (default /tmp), removed at the
 // end unless --keep. brindlemark-batch is looked for beside the benchmark.
 #include <fcntl.h>
@@ -327,6 +328,46 @@ void Row(const char* measure, const std::string& figure, const std::string& refe
 
 }  // namespace
 
+// The memory that held names take, in the summary's count and in the
+// removal: the peak with `count` distinct names beside the peak with none.
+void NamesMemory(const std::string& dir, std::uint64_t manyDistinct) {
+  const std::string manyDir = dir + "/many";
+  fs::create_directory(manyDir);
+  const std::string manyNames = manyDir + "/outdata.txt", empty = manyDir + "/empty.txt";
+  const std::uint64_t nameBytes = WriteDistinctNames(manyNames, manyDistinct);
+  std::fclose(std::fopen(empty.c_str(), "wb"));
+  // The same work on an empty name list and on a list of one name gives the
+  // memory that is not the names'.
+  const std::string oneDir = dir + "/one";
+  fs::create_directory(oneDir);
+  {
+    std::FILE* one = std::fopen((oneDir + "/outdata.txt").c_str(), "wb");
+    std::fputs("www.site1.example.ru\n", one);
+    std::fclose(one);
+  }
+  const double countBase = PeakMiB(dir, {"count", empty});
+  const double countPeak = PeakMiB(dir, {"count", manyNames});
+  const double removalBase = PeakMiB(dir, {"removal", oneDir});
+  const double removalPeak = PeakMiB(dir, {"removal", manyDir});
+  const double nameMiB = static_cast<double>(nameBytes) / (1 << 20);
+  // The count is given the hosts without their line ends; the removal holds the lines.
+  const auto perName = [&](double peak, double base, bool lineEnds) {
+    const double held = nameMiB - (lineEnds ? 0 : static_cast<double>(manyDistinct) / (1 << 20));
+    return (peak - base - held) * (1 << 20) / static_cast<double>(manyDistinct);
+  };
+  std::printf("\nMemory that the names take: %llu distinct hosts, %.1f MiB of names with their line ends\n",
+              static_cast<unsigned long long>(manyDistinct), nameMiB);
+  std::printf("  %-44s %-16s %-30s %6s  %-8s\n", "measure", "figure", "peak: names held / none", "", "target");
+  Row("summary's count: (peak - names) / name", Fmt("%.1f B", perName(countPeak, countBase, false)),
+      Fmt("%.1f MiB", countPeak) + Fmt(" / %.1f MiB", countBase), -1, "<= 16", perName(countPeak, countBase, false) <= 16);
+  Row("removal: (peak - names) / name", Fmt("%.1f B", perName(removalPeak, removalBase, true)),
+      Fmt("%.1f MiB", removalPeak) + Fmt(" / %.1f MiB", removalBase), -1, "<= 16",
+      perName(removalPeak, removalBase, true) <= 16);
+  fs::remove_all(manyDir);
+  fs::remove_all(oneDir);
+
+}
+
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
     return Child(argv[2], argc > 3 ? argv[3] : "", argc > 4 ? argv[4] : "");
@@ -335,13 +376,15 @@ int main(int argc, char** argv) {
   std::uint64_t megabytes = 200;
   std::uint64_t manyDistinct = 21000000;
   bool keep = false;
+  bool namesOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) parent = argv[++i];
     else if (!std::strcmp(argv[i], "--mb") && i + 1 < argc) megabytes = std::strtoull(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--distinct") && i + 1 < argc) manyDistinct = std::strtoull(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--keep")) keep = true;
+    else if (!std::strcmp(argv[i], "--names-memory")) namesOnly = true;
     else {
-      std::fprintf(stderr, "usage: %s [--dir PARENT] [--mb SIZE] [--distinct N] [--keep]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory]\n", argv[0]);
       return 2;
     }
   }
@@ -353,6 +396,11 @@ int main(int argc, char** argv) {
   const std::string settings = dir + "/settings";
   fs::create_directory(settings);
   const int rounds = 7;
+  if (namesOnly) {  // only the memory that held names take
+    NamesMemory(dir, manyDistinct);
+    fs::remove_all(dir);
+    return 0;
+  }
 
   std::printf("data in %s\n", dir.c_str());
   const std::uint64_t links = WriteSource(source, megabytes << 20, 100000, 122);
@@ -465,41 +513,7 @@ int main(int argc, char** argv) {
       largePeak - smallPeak <= 4);
   for (const std::string& f : {small, large, staging, report, names}) ::unlink(f.c_str());
 
-  // --- memory where the names are held -------------------------------------
-  const std::string manyDir = dir + "/many";
-  fs::create_directory(manyDir);
-  const std::string manyNames = manyDir + "/outdata.txt", empty = manyDir + "/empty.txt";
-  const std::uint64_t nameBytes = WriteDistinctNames(manyNames, manyDistinct);
-  std::fclose(std::fopen(empty.c_str(), "wb"));
-  // The same work on an empty name list and on a list of one name gives the
-  // memory that is not the names'.
-  const std::string oneDir = dir + "/one";
-  fs::create_directory(oneDir);
-  {
-    std::FILE* one = std::fopen((oneDir + "/outdata.txt").c_str(), "wb");
-    std::fputs("www.site1.example.ru\n", one);
-    std::fclose(one);
-  }
-  const double countBase = PeakMiB(dir, {"count", empty});
-  const double countPeak = PeakMiB(dir, {"count", manyNames});
-  const double removalBase = PeakMiB(dir, {"removal", oneDir});
-  const double removalPeak = PeakMiB(dir, {"removal", manyDir});
-  const double nameMiB = static_cast<double>(nameBytes) / (1 << 20);
-  // The count is given the hosts without their line ends; the removal holds the lines.
-  const auto perName = [&](double peak, double base, bool lineEnds) {
-    const double held = nameMiB - (lineEnds ? 0 : static_cast<double>(manyDistinct) / (1 << 20));
-    return (peak - base - held) * (1 << 20) / static_cast<double>(manyDistinct);
-  };
-  std::printf("\nMemory that the names take: %llu distinct hosts, %.1f MiB of names with their line ends\n",
-              static_cast<unsigned long long>(manyDistinct), nameMiB);
-  std::printf("  %-44s %-16s %-30s %6s  %-8s\n", "measure", "figure", "peak: names held / none", "", "target");
-  Row("summary's count: (peak - names) / name", Fmt("%.1f B", perName(countPeak, countBase, false)),
-      Fmt("%.1f MiB", countPeak) + Fmt(" / %.1f MiB", countBase), -1, "<= 16", perName(countPeak, countBase, false) <= 16);
-  Row("removal: (peak - names) / name", Fmt("%.1f B", perName(removalPeak, removalBase, true)),
-      Fmt("%.1f MiB", removalPeak) + Fmt(" / %.1f MiB", removalBase), -1, "<= 16",
-      perName(removalPeak, removalBase, true) <= 16);
-  fs::remove_all(manyDir);
-  fs::remove_all(oneDir);
+  NamesMemory(dir, manyDistinct);
 
   if (!keep) {
     std::error_code ec;

@@ -12,8 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/progress_line.h"
+#include "cli/terminal_name.h"
 #include "platform/native_file.h"
 #include "report/batch_run.h"
+#include "report/name_set.h"
 #include "settings/run_request.h"
 #include "settings/settings.h"
 
@@ -27,10 +30,6 @@ constexpr const char* kProgram = "brindlemark-batch";
 
 // Options without a short form.
 enum : int { kSecureOption = 0x100, kNoSecureOption, kProgressOption };
-
-// Sources from this size on (or, of unknown size, once this much is read)
-// get a progress line.
-constexpr std::uint64_t kLargeSource = std::uint64_t{4} << 20;
 
 constexpr const char* kUsage =
     "Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]...\n"
@@ -108,8 +107,12 @@ int Usage(std::ostream& err, const std::string& message) {
   return kExitUsage;
 }
 
-int Failed(std::ostream& err, const FileError& e) {
-  err << kProgram << ": " << e.path << ": " << e.Reason() << '\n';
+// A file's name as the messages print it: on a terminal, quoted when it
+// holds control characters (TerminalName); elsewhere byte for byte.
+std::string Shown(const std::string& path, bool terminal) { return terminal ? TerminalName(path) : path; }
+
+int Failed(std::ostream& err, const FileError& e, bool terminal) {
+  err << kProgram << ": " << Shown(e.path, terminal) << ": " << e.Reason() << '\n';
   return kExitFileError;
 }
 
@@ -194,6 +197,17 @@ std::optional<std::string> DefaultSettingsFolder() {
   return std::nullopt;
 }
 
+// The first settings file that the run would read and that is a pipe, a
+// device or a folder: refused, as a source is, and never waited on.
+std::optional<FileError> RefusedSettings(const std::string& folder, const Options& o) {
+  std::vector<std::string> read = {kConfFile};
+  if (!o.dataDir) read.push_back("sett.txt");
+  if (!o.removeRepeats) read.push_back("setr.txt");
+  for (const std::string& name : read)
+    if (auto e = RefusedSettingsFile(JoinPath(folder, name))) return e;
+  return std::nullopt;
+}
+
 // The settings as the window's start-up reads them in `folder`, its working
 // directory: the data directory (sett.txt, a path relative to that folder),
 // the repetition preference (setr.txt) and brindlemark.conf. Options given
@@ -207,53 +221,12 @@ std::optional<FileError> LoadSettings(const std::string& folder, const Options& 
     into.dataDir = JoinPath(*o.dataDir, "");  // ending in a separator
   } else {
     const std::string dirFile = JoinPath(folder, "sett.txt");
-    if (auto e = ProbeFile(dirFile)) return e;
+    if (auto e = ProbeRegularFile(dirFile)) return e;
     into.dataDir = stored.dataDir;
     if (!IsAbsolutePath(into.dataDir)) into.dataDir = JoinPath(folder, into.dataDir);
   }
   return std::nullopt;
 }
-
-// "reading SOURCE: 45% (12 of 27 MiB)": on a terminal redrawn in place for
-// a large source; elsewhere (--progress, for a program that reads it) a line
-// of its own whenever the figure changes, from the start. Of several
-// sources, the one being read and its place, "reading b.htm (2 of 3): ...",
-// with the figures of them all.
-class ProgressLine {
- public:
-  ProgressLine(std::ostream& err, std::vector<std::string> paths, bool terminal)
-      : err_(err), paths_(std::move(paths)), terminal_(terminal) {}
-  // The source's size, as the run opens it; 0 when not known (a pipe).
-  void SetSize(std::uint64_t size) { size_ = size; }
-  // The source being read.
-  void SetSource(std::size_t index) { source_ = index; }
-  void Show(std::uint64_t bytes) {
-    if (terminal_ && (size_ ? size_ : bytes) < kLargeSource) return;
-    const std::uint64_t figure = size_ ? bytes * 100 / size_ : bytes >> 20;
-    if (!terminal_ && figure == lastFigure_) return;
-    lastFigure_ = figure;
-    if (terminal_) err_ << '\r';
-    err_ << kProgram << ": reading " << paths_[source_];
-    if (paths_.size() > 1) err_ << " (" << source_ + 1 << " of " << paths_.size() << ')';
-    err_ << ": ";
-    if (size_) err_ << figure << "% (" << (bytes >> 20) << " of " << (size_ >> 20) << " MiB)";
-    else err_ << figure << " MiB";
-    err_ << (terminal_ ? "\x1b[K" : "\n") << std::flush;
-    shown_ = true;
-  }
-  void Clear() {
-    if (shown_ && terminal_) err_ << "\r\x1b[K" << std::flush;
-  }
-
- private:
-  std::ostream& err_;
-  std::vector<std::string> paths_;
-  std::size_t source_ = 0;
-  std::uint64_t size_ = 0;
-  bool terminal_;
-  bool shown_ = false;
-  std::uint64_t lastFigure_ = UINT64_MAX;
-};
 
 // A run watched from the command line: the progress line when it is shown,
 // and a signal (Ctrl+C) that cancels the run.
@@ -283,6 +256,20 @@ int Interrupted(std::ostream& err, int signal) {
   return 128 + signal;
 }
 
+}  // namespace
+
+int OutOfMemory(std::ostream& err, const std::bad_alloc& e) {
+  err << kProgram << ": out of memory";
+  if (const auto* names = dynamic_cast<const NamesOutOfMemory*>(&e)) {
+    err << " for the distinct names: " << names->names << " held, in " << (names->bytes >> 20)
+        << " MiB; more did not fit";
+  }
+  err << " (the files of the data directory are left as they were)\n";
+  return kExitFileError;
+}
+
+namespace {
+
 std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
@@ -298,13 +285,14 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   if (!folder) return Usage(err, "HOME is not set: name the settings folder with --settings");
 
   RunSettings settings;
+  if (auto e = RefusedSettings(*folder, o)) return Failed(err, *e, errIsTerminal);
   if (auto e = LoadSettings(*folder, o, settings)) {
-    Failed(err, *e);
+    Failed(err, *e, errIsTerminal);
     if (o.settingsDir) {
-      err << kProgram << ": no data directory in the settings folder " << *folder
+      err << kProgram << ": no data directory in the settings folder " << Shown(*folder, errIsTerminal)
           << ": check the folder's name, or give --data-dir\n";
     } else {
-      err << kProgram << ": no data directory chosen yet in " << *folder
+      err << kProgram << ": no data directory chosen yet in " << Shown(*folder, errIsTerminal)
           << ": start brindlemark once, or give --data-dir\n";
     }
     return kExitFileError;
@@ -313,19 +301,31 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   // The run opens each source once, a regular file only, before it touches
   // anything else; "-" is standard input, read once.
   if (auto in = std::ranges::find(request.sources, "-"); in != request.sources.end()) {
+    if (native::StandardInputWasClosed())
+      return Failed(err, FileError{FileAction::Read, "-", native::kStandardInputClosed}, errIsTerminal);
     request.openSource = native::StandardInput();
     request.openSourceIndex = static_cast<std::size_t>(in - request.sources.begin());
   }
   request.waitForOtherRun = o.wait;
   // The distinct names are counted only for the summary: a quiet run holds no names.
   request.countDistinctNames = !o.quiet;
-  ProgressLine progress(err, request.sources, errIsTerminal && !o.progress);
+  std::vector<std::string> shownSources;
+  for (const std::string& source : request.sources) shownSources.push_back(Shown(source, errIsTerminal));
+  ProgressLine progress(err, shownSources, errIsTerminal && !o.progress);
   CommandLineObserver observer(progress, o.progress || (errIsTerminal && !o.quiet), signalled);
-  const BatchOutcome outcome = RunBatch(request, observer);
+  std::optional<BatchOutcome> ran;
+  try {
+    ran.emplace(RunBatch(request, observer));
+  } catch (const std::bad_alloc& e) {
+    // The run's files were given up as the exception left it.
+    progress.Clear();
+    return OutOfMemory(err, e);
+  }
+  const BatchOutcome& outcome = *ran;
   progress.Clear();
   // A cancelled run, or a read or a wait for the lock that the signal cut short.
   if ((outcome.error || outcome.cancelled) && signalled()) return Interrupted(err, *interrupted);
-  if (outcome.error) return Failed(err, *outcome.error);
+  if (outcome.error) return Failed(err, *outcome.error, errIsTerminal);
 
   if (!o.quiet) {
     const std::size_t distinct = outcome.distinctNames.value_or(0);

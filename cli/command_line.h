@@ -4,6 +4,7 @@
 #pragma once
 
 #include <csignal>
+#include <new>
 #include <ostream>
 
 // Exit codes.
@@ -24,3 +25,8 @@ inline constexpr int kExitInterrupted = 130;  // Ctrl+C: 128 + SIGINT
 // for Ctrl+C).
 int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
                     bool errIsTerminal, const volatile std::sig_atomic_t* interrupted = nullptr);
+
+// Says on `err` that memory ran out, and what for when the engine says
+// (the names held to count them or to remove repeated ones); returns the
+// exit code, kExitFileError.
+int OutOfMemory(std::ostream& err, const std::bad_alloc& e);

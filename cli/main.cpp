@@ -24,6 +24,7 @@ void CatchInterrupts() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  native::KeepStandardStreamsOpen();
   CatchInterrupts();
 #ifdef _WIN32
   UseUnicodeCommandLine(argc, argv);
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
 #endif
   try {
     return RunBatchCommand(argc, argv, std::cout, std::cerr, native::StandardErrorIsTerminal(), &interrupted);
+  } catch (const std::bad_alloc& e) {
+    return OutOfMemory(std::cerr, e);
   } catch (const std::exception& e) {
     std::cerr << "brindlemark-batch: " << e.what() << '\n';
     return kExitFileError;

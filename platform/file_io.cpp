@@ -8,11 +8,13 @@
 namespace native {
 
 // The system's codes are the C library's on every system (the Windows side
-// turns its own into them); three codes are the program's.
+// turns its own into them); five codes are the program's.
 std::string ErrorText(int code) {
   if (code == kNotRegularFile) return "not a regular file";
   if (code == kFolderBusy) return "another run is writing the files of this data directory";
   if (code == kFileInUse) return "the file is in use by another program";
+  if (code == kStandardInputClosed) return "standard input is closed";
+  if (code == kNoLockFile) return "the data directory cannot be read, and its lock file .brindlemark.lock cannot be locked";
   return std::strerror(code);
 }
 
@@ -191,7 +193,9 @@ bool ByteReader::Open(const std::string& path) {
   if (fd_ != native::kNoFile) native::Close(fd_);
   fd_ = native::kNoFile;
   pos_ = end_ = 0;
-  return native::Open(path, native::Access::Read, fd_) == 0;
+  if (native::OpenRegular(path, fd_) == 0) return true;
+  fd_ = native::kNoFile;
+  return false;
 }
 
 bool ByteReader::Fill() {
@@ -211,7 +215,7 @@ bool ByteReader::Fill() {
 
 std::optional<std::string> ReadFilePrefix(const std::string& path, std::size_t limit) {
   native::Handle file = native::kNoFile;
-  if (native::Open(path, native::Access::Read, file) != 0) return std::nullopt;
+  if (native::OpenRegular(path, file) != 0) return std::nullopt;
   std::string text;
   char buf[4096];
   bool ok = true;
@@ -240,6 +244,14 @@ std::optional<FileError> ProbeFile(const std::string& path, native::Facts* facts
   native::Handle file = native::kNoFile;
   if (int code = native::Open(path, native::Access::Read, file)) return FileError{FileAction::Open, path, code};
   if (facts) *facts = native::FactsOf(file);
+  native::Close(file);
+  return std::nullopt;
+}
+
+std::optional<FileError> ProbeRegularFile(const std::string& path) {
+  native::Handle file = native::kNoFile;
+  if (int code = native::OpenRegular(path, file))
+    return FileError{code == native::kNotRegularFile ? FileAction::Read : FileAction::Open, path, code};
   native::Close(file);
   return std::nullopt;
 }
@@ -554,7 +566,8 @@ std::optional<FileError> FolderLock::Take(const std::string& folder, bool wait) 
     lock_ = lock;
     return std::nullopt;
   }
-  if (code == native::kFolderBusy || code == native::InterruptedCode()) return FileError{FileAction::Open, folder, code};
+  if (code == native::kFolderBusy || code == native::kNoLockFile || code == native::InterruptedCode())
+    return FileError{FileAction::Open, folder, code};
   return std::nullopt;
 }
 

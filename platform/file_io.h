@@ -148,6 +148,8 @@ class ByteWriter {
 // A file read one byte at a time from its start, through a small buffer, as
 // a C stream's getc reads it: for the settings files, whose formats are read
 // byte by byte. A read error ends the bytes as the end of the file does.
+// Only a regular file opens (native::OpenRegular): a pipe or a device put in
+// a settings file's place is never waited on.
 class ByteReader {
  public:
   static constexpr int kEnd = -1;  // what Next() and Peek() give after the last byte
@@ -178,8 +180,8 @@ class ByteReader {
   std::size_t pos_ = 0, end_ = 0;
 };
 
-// Reads at most `limit` bytes from the start of the file; nullopt when it
-// cannot be opened or read.
+// Reads at most `limit` bytes from the start of a regular file; nullopt when
+// it cannot be opened or read, or is not a regular file.
 std::optional<std::string> ReadFilePrefix(const std::string& path, std::size_t limit);
 // Writes the bytes as the whole content of the file (created or emptied).
 std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes);
@@ -187,6 +189,11 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
 // Opens the file for reading and closes it again: the error when it cannot be
 // opened, else what the system knows of it (into `facts` when given).
 std::optional<FileError> ProbeFile(const std::string& path, native::Facts* facts = nullptr);
+
+// Opens a regular file (native::OpenRegular) and closes it again: the error
+// when it cannot be opened, or native::kNotRegularFile (a Read error) when it
+// is not a regular file.
+std::optional<FileError> ProbeRegularFile(const std::string& path);
 
 // A path that does not start from the working folder: "/..." on Linux;
 // "C:\...", "C:/...", "\\server\..." or "\..." (the current drive) on Windows.
@@ -296,8 +303,10 @@ class FolderLock {
   // Takes the lock of `folder`, waiting for it with `wait`. Another run
   // holding it gives native::kFolderBusy (an interrupted wait
   // native::InterruptedCode()). A folder that cannot be locked at all (one
-  // that cannot be opened, or a file system without locks) is run unlocked:
-  // its own errors come when its files are written.
+  // that does not exist, or a file system without locks) is run unlocked:
+  // its own errors come when its files are written. A folder that can be
+  // written but not read is locked through its lock file (native::LockFolder),
+  // and refused with native::kNoLockFile when that file cannot be locked.
   std::optional<FileError> Take(const std::string& folder, bool wait);
   bool Held() const { return lock_ != native::kNoFile; }
   void Release();

@@ -43,7 +43,9 @@ int InterruptedCode();
 inline constexpr int kNotRegularFile = -1;  // OpenRegular: a pipe, a device, a folder...
 inline constexpr int kFolderBusy = -2;      // LockFolder: another process holds the lock
 inline constexpr int kFileInUse = -3;       // Windows: another program holds the file open, not shared
-// The system's words for a code (English ones for the three above).
+inline constexpr int kStandardInputClosed = -4;  // "-" as the source, with no standard input at start
+inline constexpr int kNoLockFile = -5;  // LockFolder: neither the folder nor its lock file could be locked
+// The system's words for a code (English ones for the five above).
 std::string ErrorText(int code);
 
 enum class Kind { Regular, Folder, Other };
@@ -65,6 +67,15 @@ Facts FactsOf(Handle file);
 int OpenRegular(const std::string& path, Handle& file);
 // The process's standard input, open for reading (never closed by us).
 Handle StandardInput();
+
+// Called first thing by both programs: each of the standard streams that
+// the program was started without is opened on the null device, so that
+// the next file opened cannot take its place (and progress text written to
+// standard error land in a name list). Windows gives no file a standard
+// stream's place: there it only notes what was missing.
+void KeepStandardStreamsOpen();
+// Whether standard input was closed when KeepStandardStreamsOpen ran.
+bool StandardInputWasClosed();
 
 // What stands at `path` itself: a symbolic link is not followed (its kind is
 // Other). `facts.valid` is false when nothing does. Its identity is the one
@@ -118,6 +129,13 @@ int RemoveFile(const std::string& path);
 //     FILE_SHARE_DELETE. The file stays in the folder after the run: were it
 //     removed while another process waits on it, a third could lock a new
 //     file of that name and write the folder at the same time.
+//   POSIX, a folder the process may write but not read (mode 0333): the
+//     folder cannot be opened to be locked, so the same lock file as on
+//     Windows is taken instead, left there as on Windows. A run that locks
+//     the folder itself also locks that file when there is one, so that the
+//     runs of a user who cannot read the folder and of one who can still
+//     exclude each other. A lock file that cannot be made, opened or locked
+//     there gives kNoLockFile: the run is refused rather than run unlocked.
 // Returns kFolderBusy when another lock holds the folder and `wait` is
 // false; with `wait` it waits until the lock is free. A system that cannot
 // lock the folder at all (a network folder without locks) gives its code.

@@ -1,5 +1,6 @@
 #include "report/name_set.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -10,7 +11,8 @@
 namespace {
 
 constexpr unsigned kBlockShift = 20;
-constexpr std::size_t kBlockBytes = std::size_t{1} << kBlockShift;
+constexpr std::size_t kBlockBytes = std::size_t{1} << kBlockShift;  // NameSet::kBlockBytes
+
 constexpr unsigned kOffsetBits = 36;
 constexpr std::size_t kLengthBytes = 3;  // the most a length takes, 7 bits a byte
 static_assert(NameSet::kMaxNameBytes < (std::size_t{1} << (7 * kLengthBytes)));
@@ -18,9 +20,38 @@ static_assert(NameSet::kMaxNameBytes + kLengthBytes <= kBlockBytes);
 
 }  // namespace
 
-NameSet::NameSet() : table_(0, Hash{this}, Equal{this}, BucketAllocator<Ref>(&buckets_)) {
+NameSet::NameSet() {
   static_assert(sizeof(tsl::detail_robin_hash::bucket_entry<Ref, false>) == kBucketBytes);
-  table_.max_load_factor(0.95f);
+  tables_.reserve(kShards);
+  for (unsigned k = 0; k < kShards; ++k) {
+    tables_.emplace_back(0, Hash{this}, Equal{this}, BucketAllocator<Ref>(this, k));
+    tables_.back().max_load_factor(0.95f);
+  }
+}
+
+// Sixteen bits of the hash (neither those that choose a bucket within a
+// table nor those of the tag) choose the table: table k takes a share in
+// proportion to 2^(k / kShards).
+unsigned NameSet::ShardOf(std::size_t hash) {
+  static const auto kTableOf = [] {
+    std::vector<unsigned char> of(65536);
+    double total = 0;
+    for (unsigned k = 0; k < kShards; ++k) total += std::exp2(static_cast<double>(k) / kShards);
+    double end = 0;
+    std::size_t at = 0;
+    for (unsigned k = 0; k < kShards; ++k) {
+      end += std::exp2(static_cast<double>(k) / kShards) / total * 65536;
+      for (; at < of.size() && (at < end || k == kShards - 1); ++at) of[at] = static_cast<unsigned char>(k);
+    }
+    return of;
+  }();
+  return kTableOf[(hash >> 40) & 0xFFFF];
+}
+
+std::size_t NameSet::Size() const {
+  std::size_t n = 0;
+  for (const Table& t : tables_) n += t.size();
+  return n;
 }
 
 std::size_t NameSet::HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
@@ -33,9 +64,10 @@ std::size_t NameSet::Hash::operator()(const Ref& r) const {
 // The table's first choice of bucket for the hash: its count is a power of
 // two. The buckets are read here only to fetch memory into the cache early.
 const unsigned char* NameSet::BucketFor(std::size_t hash) const {
-  const std::size_t count = table_.bucket_count();
-  if (!buckets_ || count == 0) return nullptr;
-  return static_cast<const unsigned char*>(buckets_) + (hash & (count - 1)) * kBucketBytes;
+  const unsigned shard = ShardOf(hash);
+  const std::size_t count = tables_[shard].bucket_count();
+  if (!buckets_[shard] || count == 0) return nullptr;
+  return static_cast<const unsigned char*>(buckets_[shard]) + (hash & (count - 1)) * kBucketBytes;
 }
 
 // Fetches the bytes of the names that a lookup of the hash will compare: a
@@ -50,8 +82,9 @@ const unsigned char* NameSet::BucketFor(std::size_t hash) const {
 void NameSet::PrefetchCandidates(std::size_t hash) const {
   const unsigned char* b = BucketFor(hash);
   if (!b || valueOffset_ == 0) return;
-  const unsigned char* const begin = static_cast<const unsigned char*>(buckets_);
-  const unsigned char* const end = begin + table_.bucket_count() * kBucketBytes;
+  const unsigned shard = ShardOf(hash);
+  const unsigned char* const begin = static_cast<const unsigned char*>(buckets_[shard]);
+  const unsigned char* const end = begin + tables_[shard].bucket_count() * kBucketBytes;
   for (std::int16_t k = 0; k < 8; ++k, b += kBucketBytes) {
     if (b == end) b = begin;
     std::int16_t dist;
@@ -105,18 +138,30 @@ std::string_view NameSet::Bytes(const Ref& r) const {
 
 bool NameSet::Find(std::string_view name, std::size_t hash) const {
   lookupTag_ = TagOf(hash);
-  return table_.find(name, hash) != table_.end();
+  const Table& table = tables_[ShardOf(hash)];
+  return table.find(name, hash) != table.end();
 }
 
 bool NameSet::Insert(std::string_view name, std::size_t hash) {
   if (Find(name, hash)) return false;
   if (name.size() > kMaxNameBytes) throw std::length_error("NameSet: name too long");
+  try {
+    Add(name, hash);
+  } catch (const std::bad_alloc&) {
+    isAdding_ = false;
+    throw NamesOutOfMemory(Size(), MemoryBytes());
+  }
+  return true;
+}
+
+void NameSet::Add(std::string_view name, std::size_t hash) {
   // The name goes after the bytes in use.
   if (blocks_.empty() || used_ + kLengthBytes + name.size() > kBlockBytes) {
     if ((blocks_.size() + 1) << kBlockShift > std::uint64_t{1} << kOffsetBits)
       throw std::length_error("NameSet: too many names");
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
     used_ = 0;
+    NotePeak();
   }
   const std::uint64_t offset = (std::uint64_t{blocks_.size() - 1} << kBlockShift) | used_;
   unsigned char* p = reinterpret_cast<unsigned char*>(blocks_.back().get() + used_);
@@ -133,16 +178,18 @@ bool NameSet::Insert(std::string_view name, std::size_t hash) {
   for (int i = 0; i < 5; ++i) adding_.b[i] = static_cast<unsigned char>(tagged >> (8 * i));
   addingHash_ = hash;
   isAdding_ = true;
-  const auto at = table_.insert(adding_).first;
+  const unsigned shard = ShardOf(hash);
+  const auto at = tables_[shard].insert(adding_).first;
   isAdding_ = false;
   if (valueOffset_ == 0)
     valueOffset_ = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&*at) -
-                                            static_cast<const unsigned char*>(buckets_)) % kBucketBytes;
-  return true;
+                                            static_cast<const unsigned char*>(buckets_[shard])) % kBucketBytes;
 }
 
 std::size_t NameSet::MemoryBytes() const {
-  return blocks_.size() * kBlockBytes + table_.bucket_count() * kBucketBytes;
+  std::size_t buckets = 0;
+  for (const Table& t : tables_) buckets += t.bucket_count();
+  return blocks_.size() * kBlockBytes + buckets * kBucketBytes;
 }
 
 DistinctNameCounter::DistinctNameCounter() : batch_(FreshBatch()) {

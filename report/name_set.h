@@ -2,11 +2,19 @@
 // and for counting the distinct names that a run finds.
 //
 // The bytes of every distinct name are kept once, each after its length, in
-// blocks of 1 MiB; an open-addressing table (tsl::robin_set) holds a 5-byte
+// blocks of 1 MiB; open-addressing tables (tsl::robin_set) hold a 5-byte
 // reference to each. A name costs no allocation of its own, and the set holds
 // the names' bytes plus about 1 byte of length and 8 / load-factor bytes of
-// table per distinct name (the table's load stays between 0.475 and 0.95).
-// The names of a set may take up to 64 GiB.
+// table per distinct name.
+//
+// The references are spread over kShards tables by bits of the names' hash,
+// in shares that grow by equal steps over one doubling (the largest takes
+// twice the smallest's share). Each table doubles when its load reaches 0.95,
+// but at a different count of names from the others, so that at any count
+// their loads lie evenly between 0.475 and 0.95: about 12 bytes of table a
+// name, never the 17 of one table that has just doubled. One table grows at
+// a time, so that its old and new buckets together add at most a few bytes
+// a name, and only for a moment. The names of a set may take up to 64 GiB.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +25,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -27,6 +36,15 @@
 
 #include <tsl/robin_set.h>
 
+// Thrown by a NameSet when the memory for one more name cannot be had: how
+// many names it held, and the bytes they took.
+class NamesOutOfMemory : public std::bad_alloc {
+ public:
+  NamesOutOfMemory(std::size_t names, std::size_t bytes) : names(names), bytes(bytes) {}
+  const char* what() const noexcept override { return "out of memory for the names held"; }
+  std::size_t names, bytes;
+};
+
 class NameSet {
  public:
   // The longest name the set takes; longer ones throw std::length_error.
@@ -36,16 +54,22 @@ class NameSet {
   NameSet(const NameSet&) = delete;  // the table's functions point into the set
   NameSet& operator=(const NameSet&) = delete;
 
-  // Adds the name unless the set holds it; true when it was new.
+  // Adds the name unless the set holds it; true when it was new. Throws
+  // NamesOutOfMemory when there is no memory for it.
   bool Insert(std::string_view name) { return Insert(name, HashOf(name)); }
   // Adds each name in turn, as Insert does; returns how many were new. Faster
   // than one Insert after another: the table's buckets for the next names are
   // fetched into the cache while a name is looked up.
   std::size_t InsertAll(std::span<const std::string_view> names);
   bool Contains(std::string_view name) const { return Find(name, HashOf(name)); }
-  std::size_t Size() const { return table_.size(); }
-  // Bytes held: the blocks of names and the table's buckets.
+  std::size_t Size() const;
+  // Bytes held: the blocks of names and the tables' buckets.
   std::size_t MemoryBytes() const;
+  // The most bytes held at any moment, also while a table grew and held its
+  // old buckets and its new ones.
+  std::size_t PeakMemoryBytes() const { return peakBytes_; }
+
+  static constexpr unsigned kShards = 16;
 
  private:
   // Where a name lies, in 5 bytes, little end first: its offset over all the
@@ -73,22 +97,31 @@ class NameSet {
     }
     bool operator()(std::string_view a, const Ref& b) const { return (*this)(b, a); }
   };
-  // The standard allocator, remembering the latest allocation: the table
-  // allocates nothing but its array of buckets, so that is where they lie.
+  // The standard allocator, remembering the latest allocation of its table:
+  // a table allocates nothing but its array of buckets, so that is where
+  // they lie. It counts the bytes of buckets allocated, for the peak.
   template <class T>
   struct BucketAllocator {
     using value_type = T;
-    const void** buckets;
-    explicit BucketAllocator(const void** where) : buckets(where) {}
+    NameSet* set;
+    unsigned shard;
+    BucketAllocator(NameSet* s, unsigned k) : set(s), shard(k) {}
     template <class U>
-    BucketAllocator(const BucketAllocator<U>& o) : buckets(o.buckets) {}
+    BucketAllocator(const BucketAllocator<U>& o) : set(o.set), shard(o.shard) {}
     T* allocate(std::size_t n) {
       T* p = std::allocator<T>{}.allocate(n);
-      *buckets = p;
+      set->buckets_[shard] = p;
+      set->bucketBytes_ += n * sizeof(T);
+      set->NotePeak();
       return p;
     }
-    void deallocate(T* p, std::size_t n) { std::allocator<T>{}.deallocate(p, n); }
-    friend bool operator==(const BucketAllocator& a, const BucketAllocator& b) { return a.buckets == b.buckets; }
+    void deallocate(T* p, std::size_t n) {
+      set->bucketBytes_ -= n * sizeof(T);
+      std::allocator<T>{}.deallocate(p, n);
+    }
+    friend bool operator==(const BucketAllocator& a, const BucketAllocator& b) {
+      return a.set == b.set && a.shard == b.shard;
+    }
   };
   // The hash is not stored: it would make a bucket 12 bytes instead of 8.
   using Table = tsl::robin_set<Ref, Hash, Equal, BucketAllocator<Ref>, false>;
@@ -97,9 +130,16 @@ class NameSet {
 
   static std::size_t HashOf(std::string_view name);
   static unsigned TagOf(std::size_t hash) { return static_cast<unsigned>(hash >> 60); }
+  static unsigned ShardOf(std::size_t hash);
+  void NotePeak() {
+    const std::size_t now = blocks_.size() * kBlockBytes + bucketBytes_;
+    if (now > peakBytes_) peakBytes_ = now;
+  }
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;  // a block of names
   static unsigned TagOf(const Ref& r) { return r.b[4] >> 4; }
   static std::uint64_t OffsetOf(const Ref& r);
   bool Insert(std::string_view name, std::size_t hash);
+  void Add(std::string_view name, std::size_t hash);  // a name not held yet
   bool Find(std::string_view name, std::size_t hash) const;
   const unsigned char* BucketFor(std::size_t hash) const;
   void PrefetchCandidates(std::size_t hash) const;
@@ -113,9 +153,11 @@ class NameSet {
   Ref adding_{};
   std::size_t addingHash_ = 0;
   bool isAdding_ = false;
-  const void* buckets_ = nullptr;
+  const void* buckets_[kShards] = {};
+  std::size_t bucketBytes_ = 0;  // allocated, old arrays of a growing table included
+  std::size_t peakBytes_ = 0;
   std::size_t valueOffset_ = 0;  // where a bucket holds its reference; 0 until known
-  Table table_;
+  std::vector<Table> tables_;
 };
 
 // Counts distinct names on a thread of its own while its caller goes on:

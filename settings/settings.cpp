@@ -97,7 +97,15 @@ std::string SetConfValue(std::string_view text, std::string_view key, std::strin
   return result.append(setting).append(lineEnd);
 }
 
+std::optional<FileError> RefusedSettingsFile(const std::string& path) {
+  std::optional<FileError> e = ProbeRegularFile(path);
+  if (e && e->code == native::kNotRegularFile) return e;
+  return std::nullopt;
+}
+
 std::optional<FileError> StoreConfValue(const std::string& path, std::string_view key, std::string_view value) {
+  // A pipe or a device in the file's place is left as it is.
+  if (auto e = RefusedSettingsFile(path)) return e;
   // A file that cannot be read is one not made yet.
   const std::string text = ReadFilePrefix(path, 65536).value_or("");
   std::string updated = SetConfValue(text, key, value, native::kCrLfLineEnds ? "\r\n" : "\n");

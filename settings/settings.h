@@ -68,6 +68,13 @@ std::optional<FileError> StoreConfValue(const std::string& path, std::string_vie
 
 // --- settings file formats -----------------------------------------------
 
+// The settings files are read from regular files only: one that is a pipe,
+// a device or a folder is never opened for reading (a pipe would make the
+// start wait for a writer) and reads as a file that cannot be read. This
+// gives the error that refuses such a file ("not a regular file"), nullopt
+// for a regular or a missing file.
+std::optional<FileError> RefusedSettingsFile(const std::string& path);
+
 // First character of the file, as "%c" reads it; nullopt when the file is
 // empty or cannot be read.
 std::optional<char> ReadSettingChar(const std::string& path);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "report/extraction.h"
 #include "settings/settings.h"
 #include "support/bad_input_table.h"
+#include "support/batch_process.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -56,6 +58,39 @@ TEST(BadSettingsFiles, NumbersAsScanfReadsThem) {
   }
 }
 
+
+// brindlemark-batch started in the case's folder (its settings folder) with
+// `args` and the standard streams in `closed` closed (bit n: descriptor n);
+// with `interrupt`, one Ctrl+C as soon as it catches it. Its exit code, and
+// its messages in `err`.
+int RunBatchProgram(const std::vector<std::string>& args, std::string& err, unsigned closed = 0,
+                    bool interrupt = false) {
+  BatchProcess run(args, false, "/dev/null", closed);
+  if (interrupt) {
+    run.WaitUntilItCatches(SIGINT);
+    run.Signal(SIGINT);
+  }
+  const int code = run.Wait();
+  err = run.Errors();
+  return code;
+}
+
+// A pipe with no writer in place of a settings file: the window says that it
+// is not a regular file, in its language, and starts; brindlemark-batch
+// refuses it and ends, also when Ctrl+C comes while it might wait on it.
+BadInputCase PipeAsSettingsFile(const char* what, const char* name, const char* language) {
+  return {what, [name, language](Env& env) {
+            if (*language) WriteFile(env.dir / "set.txt", language);
+            ASSERT_EQ(::mkfifo((env.dir / name).c_str(), 0666), 0);
+            env.message = env.dir / name;
+          }, nullptr, [name, language](Env& env, TForm1&) {
+            EXPECT_NE(env.platform.boxes[0].text.find(*language == 'e' ? "not a regular file" : "это не обычный файл"),
+                      std::string::npos);
+            std::string err;
+            EXPECT_EQ(RunBatchProgram({"--settings", env.dir.Path(), "count"}, err, 0, true), 1);
+            EXPECT_EQ(err, "brindlemark-batch: " + env.dir / name + ": not a regular file\n");
+          }, [](Env&, TForm1&) {}};
+}
 
 TEST(BadInput, EndToEnd) {
   const std::string deepHost = "http://" + std::string(98, 'a') + " http://" + std::string(99, 'b') + " http://" +
@@ -227,6 +262,36 @@ TEST(BadInput, EndToEnd) {
          env.platform.clipboard = std::string(kMiB, '\n') + "http://late.example/";
          env.message = "example.com";  // the warning of an empty field
        }, "Clipboard1"},
+      {"brindlemark-batch with standard error closed (2>&-)", [](Env& env) {
+         // Progress lines from the start (--progress): with descriptor 2
+         // free, the name list opened first would have taken them.
+         std::string text;
+         while (text.size() < 6 * kMiB) text += "http://a.example/\n";
+         WriteFile(env.In("indata.txt"), text);
+       }, nullptr, [](Env& env, TForm1&) {
+         std::string err;
+         EXPECT_EQ(RunBatchProgram({"--settings", env.dir.Path(), "--progress", "extract"}, err, 1u << 2), 0);
+         const std::string names = ReadFile(env.In("outdata.txt"));
+         EXPECT_EQ(names.find("brindlemark-batch"), std::string::npos);
+         EXPECT_EQ(names.size(), Count(ReadFile(env.In("indata.txt")), "\n") * std::string("a.example\n").size());
+       }, [](Env&, TForm1&) {}},
+      {"brindlemark-batch with all three standard streams closed", [](Env& env) {
+         WriteFile(env.In("indata.txt"), "http://a.example/ http://b.example/\n");
+       }, nullptr, [](Env& env, TForm1&) {
+         std::string err;
+         EXPECT_EQ(RunBatchProgram({"--settings", env.dir.Path(), "-p", "count"}, err, 7), 0);
+         EXPECT_EQ(ReadFile(env.In("outdata.txt")), "a.example\nb.example\n");
+         EXPECT_EQ(Count(ReadFile(env.In("out.html")), "<tr> <td width=\"75%\">"), 2u);
+       }, [](Env&, TForm1&) {}},
+      {"brindlemark-batch reading - with standard input closed", [](Env&) {}, nullptr, [](Env& env, TForm1&) {
+         std::string err;
+         EXPECT_EQ(RunBatchProgram({"--settings", env.dir.Path(), "count", "-"}, err, 1u << 0), 1);
+         EXPECT_EQ(err, "brindlemark-batch: -: standard input is closed\n");
+         EXPECT_FALSE(Exists(env.In("outdata.txt")));
+       }, [](Env&, TForm1&) {}},
+      PipeAsSettingsFile("a pipe as sett.txt", "sett.txt", ""),
+      PipeAsSettingsFile("a pipe as brindlemark.conf, in English", "brindlemark.conf", "e"),
+      PipeAsSettingsFile("a pipe as setr.txt", "setr.txt", "r"),
     };
   RunBadInputCases(cases);
 }

@@ -11,6 +11,9 @@
 
 #include "app/main_window.h"
 #include "cli/command_line.h"
+#include "cli/progress_line.h"
+#include "cli/terminal_name.h"
+#include "report/name_set.h"
 #include "settings/settings.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
@@ -282,6 +285,60 @@ TEST_F(Cli, ProgressLineOnlyOnATerminal) {
       EXPECT_EQ(r.err, "");
     }
   }
+}
+
+// Names printed to a terminal: control characters and bytes that are not
+// UTF-8 escaped as the GNU tools quote them, anything else as it is.
+TEST(TerminalName, QuotesWhatWouldActOnTheTerminal) {
+  using namespace std::string_literals;
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"/tmp/page.htm", "/tmp/page.htm"},
+      {"/tmp/a b's \xD0\xB6.htm", "/tmp/a b's \xD0\xB6.htm"},  // printable: as it is
+      {"a\nb", "'a'$'\\n''b'"},
+      {"\x1b[31mred", "$'\\033''[31mred'"},
+      {"it's\r", "'it'\\''s'$'\\r'"},
+      {"x\x7f\xff\xC2\x9B", "'x'$'\\177\\377\\302\\233'"},  // DEL, not UTF-8, C1 CSI
+      {"\t\x01"s, "$'\\t\\001'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TerminalName(c.name), c.shown) << c.name;
+}
+
+TEST_F(Cli, NamesOnATerminalAreQuoted) {
+  const std::string source = dir / "a\nb\x1b[2J.htm";
+  const CliResult shown = RunCli({"--settings", settings, "count", source}, true);
+  EXPECT_EQ(shown.code, kExitFileError);
+  EXPECT_EQ(shown.err, "brindlemark-batch: " + TerminalName(source) + ": No such file or directory\n");
+  EXPECT_EQ(shown.err.find('\x1b'), std::string::npos);
+  // Off a terminal the bytes are the name's, for a program that reads them.
+  EXPECT_EQ(RunCli({"--settings", settings, "count", source}).err,
+            "brindlemark-batch: " + source + ": No such file or directory\n");
+}
+
+// A source that grows while it is read: the line never shows more than
+// 100 %; past the size it had when opened it gives the bytes read.
+TEST(ProgressLine, NeverOver100Percent) {
+  std::ostringstream err;
+  ProgressLine line(err, {"grows.txt"}, false);
+  line.SetSize(std::uint64_t{4} << 20);
+  for (std::uint64_t mib : {1, 4, 5, 9}) line.Show(mib << 20);
+  EXPECT_EQ(err.str(),
+            "brindlemark-batch: reading grows.txt: 25% (1 of 4 MiB)\n"
+            "brindlemark-batch: reading grows.txt: 100% (4 of 4 MiB)\n"
+            "brindlemark-batch: reading grows.txt: 5 MiB\n"
+            "brindlemark-batch: reading grows.txt: 9 MiB\n");
+}
+
+// Memory that runs out says what for, in the program's words.
+TEST(OutOfMemory, SaysWhatRanOut) {
+  std::ostringstream names, other;
+  EXPECT_EQ(OutOfMemory(names, NamesOutOfMemory(8388608, std::size_t{300} << 20)), kExitFileError);
+  EXPECT_EQ(names.str(),
+            "brindlemark-batch: out of memory for the distinct names: 8388608 held, in 300 MiB; more did not fit "
+            "(the files of the data directory are left as they were)\n");
+  EXPECT_EQ(OutOfMemory(other, std::bad_alloc()), kExitFileError);
+  EXPECT_EQ(other.str(), "brindlemark-batch: out of memory (the files of the data directory are left as they were)\n");
 }
 
 TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {

@@ -70,6 +70,24 @@ TEST(NameSet, ManyNames) {
   EXPECT_LE(set.MemoryBytes(), bytes + 16 * count);
 }
 
+// The most the set ever holds, counted from its own allocations (the old and
+// the new buckets of a table that grows included), stays within the names'
+// bytes and 16 bytes a name at every count from 1.5M names to 4M: past the
+// 1 MiB blocks' rounding, and over every table's growth.
+TEST(NameSet, PeakWithin16BytesAName) {
+  constexpr std::size_t kFrom = 1500000, kTo = 4000000;
+  NameSet set;
+  std::size_t bytes = 0;
+  std::string name;
+  for (std::size_t i = 0; i < kTo; ++i) {
+    name = "www.site" + std::to_string(i * 2654435761u % 4294967291u) + ".example.ru\n";
+    ASSERT_TRUE(set.Insert(name));
+    bytes += name.size();
+    if (i + 1 >= kFrom) ASSERT_LE(set.PeakMemoryBytes(), bytes + 16 * (i + 1)) << i + 1 << " names";
+  }
+  EXPECT_GE(set.PeakMemoryBytes(), set.MemoryBytes());
+}
+
 // The counter on its thread gives what a set of the names would: over one
 // batch and over many (full by bytes and by names), with the empty name,
 // names that differ only in a NUL or a line end, and names of the longest

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,46 @@
 namespace {
 
 using namespace std::string_literals;
+
+// A data directory that the user who runs may write but not read (mode
+// 0333): the folder cannot be opened to be locked, so the run locks the lock
+// file ".brindlemark.lock" in it instead. With `held`, another run holds that
+// lock: the run is refused, as it is beside any other run. With `blocked`, a
+// folder stands in the lock file's place: the run is refused, never run
+// unlocked.
+BadInputCase WriteOnlyDataDirectory(const char* what, bool held, bool blocked = false) {
+  return {what, [held, blocked](Env& env) {
+            SkipUnlessRoot(env);
+            if (!env.skipped.empty()) return;
+            ASSERT_EQ(::chmod(env.dir.Path().c_str(), 0777), 0);
+            env.dataDir = env.dir / "dropbox/";
+            ASSERT_EQ(::mkdir(env.dataDir.c_str(), 0777), 0);
+            WriteFile(env.In("indata.txt"), "http://a.example/ http://b.example/\n");
+            ASSERT_EQ(::chmod(env.dataDir.c_str(), 0333), 0);
+            const std::string folder = env.dataDir;
+            env.undo.push_back([folder] { ::chmod(folder.c_str(), 0777); });
+            if (blocked) {
+              ASSERT_EQ(::mkdir(env.In(".brindlemark.lock").c_str(), 0777), 0);
+              env.message = "папку данных нельзя прочитать, а её файл блокировки .brindlemark.lock нельзя заблокировать";
+            } else if (held) {
+              const int lock = ::open(env.In(".brindlemark.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+              ASSERT_GE(lock, 0);
+              ASSERT_EQ(::fchmod(lock, 0666), 0);
+              ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+              env.undo.push_back([lock] { ::close(lock); });
+              env.message = "другой запуск записывает файлы этой папки данных";
+            } else {
+              env.launched = "out.html";
+            }
+          }, nullptr, [held, blocked](Env& env, TForm1&) {
+            if (held || blocked) {
+              EXPECT_FALSE(Exists(env.In("out.html")));
+            } else {
+              EXPECT_EQ(ReadFile(env.In("outdata.txt")), "a.example\nb.example\n");
+              EXPECT_TRUE(Exists(env.In(".brindlemark.lock")));
+            }
+          }, [](Env& env, TForm1& form) { ClickAsNobody(env, form, "Button5"); }};
+}
 
 TEST(BadInput, SystemCases) {
   const BadInputCase cases[] = {
@@ -111,6 +152,9 @@ TEST(BadInput, SystemCases) {
          ASSERT_EQ(::chmod(env.In("o.txt").c_str(), 0222), 0);
          env.message = env.In("o.txt");
        }, nullptr, nullptr, [](Env& env, TForm1& form) { ClickAsNobody(env, form, "Button4"); }},
+      WriteOnlyDataDirectory("a data directory that may be written but not read (0333)", false),
+      WriteOnlyDataDirectory("a data directory of mode 0333 that another run is writing", true),
+      WriteOnlyDataDirectory("a data directory of mode 0333 with a folder in its lock file's place", false, true),
   };
   RunBadInputCases(cases);
 }

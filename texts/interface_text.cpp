@@ -76,6 +76,8 @@ const NumberText kReasons[] = {
     {ETXTBSY, "Файл занят другой программой", "The file is in use by another program"},
     {native::kFileInUse, "Файл занят другой программой", "The file is in use by another program"},
     {native::kNotRegularFile, "это не обычный файл", "not a regular file"},
+    {native::kNoLockFile, "папку данных нельзя прочитать, а её файл блокировки .brindlemark.lock нельзя заблокировать",
+     "the data directory cannot be read, and its lock file .brindlemark.lock cannot be locked"},
 };
 
 }  // namespace

@@ -104,7 +104,7 @@ int Open(const std::string& path, Access access, Handle& file) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  } while (fd < 0 && errno == EINTR && Restart());
   if (fd < 0) return errno;
   file = fd;
   return 0;
@@ -163,7 +163,7 @@ int OpenRegular(const std::string& path, Handle& file) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  } while (fd < 0 && errno == EINTR && Restart());
   if (fd < 0) return errno;
   // What was opened may not be what was looked at: look again.
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -177,6 +177,26 @@ int OpenRegular(const std::string& path, Handle& file) {
 }
 
 Handle StandardInput() { return STDIN_FILENO; }
+
+namespace {
+bool standardInputClosed = false;
+}
+
+void KeepStandardStreamsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDIN_FILENO) standardInputClosed = true;
+    // The lowest free descriptor: this one, as those below it are open.
+    const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null < 0) ::_exit(127);  // nothing can be done safely without them
+    if (null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
+bool StandardInputWasClosed() { return standardInputClosed; }
 
 int CreateReplacement(const std::string& path, std::string& temp) {
   struct stat old;
@@ -256,26 +276,91 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names) {
   return code;
 }
 
-int LockFolder(const std::string& folder, bool wait, Handle& lock) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
+
+namespace {
+
+constexpr const char* kLockFileName = ".brindlemark.lock";
+
+// Takes the exclusive lock of the open `fd`, waiting with `wait`: 0, or the
+// code (kFolderBusy when another holds it and `wait` is false).
+int LockOpen(int fd, bool wait) {
   for (;;) {
-    if (wait && !Restart()) {
-      ::close(fd);
-      return EINTR;
-    }
-    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) break;
+    if (wait && !Restart()) return EINTR;
+    if (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return 0;
     const int code = errno;
     if (code == EINTR && Restart()) continue;
-    ::close(fd);
     return code == EWOULDBLOCK ? kFolderBusy : code;
+  }
+}
+
+// Opens the folder's lock file, making it when `make` (readable by all, so
+// that any user who may write the folder can lock it); -1 with errno when
+// it cannot be opened. A link there is not followed.
+int OpenLockFile(const std::string& folder, bool make) {
+  const std::string path = folder.empty() || folder.back() == '/' ? folder + kLockFileName
+                                                                  : folder + "/" + kLockFileName;
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = make ? ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644) : -1;
+  if (fd >= 0) {
+    ::fchmod(fd, 0644);  // whatever the umask: others open it to lock it
+    return fd;
+  }
+  if (!make || errno == EEXIST) fd = ::open(path.c_str(), kFlags);
+  // Another user's lock file may be ours to read only: that locks as well.
+  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    errno = EEXIST;  // something else stands there: it is not locked
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int LockFolder(const std::string& folder, bool wait, Handle& lock) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) {
+    // A folder we may write but not read: its lock file in its place.
+    fd = OpenLockFile(folder, true);
+    if (fd < 0) return kNoLockFile;
+    if (int code = LockOpen(fd, wait)) {
+      ::close(fd);
+      return code == kFolderBusy || code == EINTR ? code : kNoLockFile;
+    }
+    lock = fd;
+    return 0;
+  }
+  if (fd < 0) return errno;
+  if (int code = LockOpen(fd, wait)) {
+    ::close(fd);
+    return code;
+  }
+  // A lock file made by a run that could not read the folder: it is locked
+  // too, after the folder (always in that order, so that no two runs wait on
+  // each other). Its descriptor goes with the folder's: `lock` keeps both.
+  const int file = OpenLockFile(folder, false);
+  if (file >= 0) {
+    if (int code = LockOpen(file, wait)) {
+      ::close(file);
+      ::close(fd);
+      return code;
+    }
+    // The lock file's descriptor (plus one) is kept above the folder's:
+    // UnlockFolder closes both.
+    lock = static_cast<Handle>(fd) | (static_cast<Handle>(file) + 1) << 32;
+    return 0;
   }
   lock = fd;
   return 0;
 }
 
 void UnlockFolder(Handle lock) {
-  if (lock != kNoFile) ::close(static_cast<int>(lock));  // closing releases the lock
+  if (lock == kNoFile) return;
+  // Closing releases the lock: the folder's, and its lock file's when taken too.
+  ::close(static_cast<int>(lock & 0xFFFFFFFF));
+  if (lock >> 32) ::close(static_cast<int>((lock >> 32) - 1));
 }
 
 bool Exists(const std::string& path) {

@@ -246,6 +246,19 @@ int OpenRegular(const std::string& path, Handle& file) {
 
 Handle StandardInput() { return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE)); }
 
+namespace {
+bool standardInputClosed = false;
+}
+
+// A file opened here never takes a standard stream's place: only note
+// whether there is a standard input at all.
+void KeepStandardStreamsOpen() {
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  standardInputClosed = in == nullptr || in == INVALID_HANDLE_VALUE;
+}
+
+bool StandardInputWasClosed() { return standardInputClosed; }
+
 int CreateReplacement(const std::string& path, std::string& temp) {
   const std::wstring wide = WideFromTarget(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());

@@ -23,7 +23,7 @@ const std::string kHeader =
 const std::string kTrailer = "</table><BR></BODY></HTML>\n";
 const std::string kQueryPrefix = "http://yaca.yandex.ru/yca/cy/ch/";
 namespace {
-const char* const kOutputs[] = {"o.txt", "outdata.txt", "out.html", "ou.txt", "oud.html"};
+const char* const kOutputs[] = {"o.txt", "outdata.txt", "out.html", "ou.txt", "oud.html", ".brindlemark.lock"};
 const char* const kSettingsFiles[] = {"set.txt", "setb.txt", "setr.txt", "sett.txt", "setf.txt"};
 
 // What a run may add to the peak of resident memory, whatever its source.
@@ -86,6 +86,10 @@ void WriteSettings(const Env& env, const std::string& set, const std::string& se
 }
 
 bool Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+
+void SkipUnlessRoot(Env& env) {
+  if (::geteuid() != 0) env.skipped = "only root can drop to an unprivileged user here";
+}
 
 void ClickAsNobody(Env& env, TForm1& form, const char* control) {
   int fds[2];

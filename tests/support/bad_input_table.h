@@ -86,6 +86,9 @@ bool Shell(const std::string& command);
 // that has dropped to an unprivileged user (as root no permission bit stops
 // anything); its message boxes and launches come back through a pipe.
 void ClickAsNobody(Env& env, TForm1& form, const char* control);
+// Cases that ClickAsNobody acts in: skipped, with a message, unless the
+// tests run as root.
+void SkipUnlessRoot(Env& env);
 // A folder whose path is `length` characters or more, made of nested
 // folders whose separators fall so that its first 999 characters end with
 // one of them. Returns the path with its trailing '/'.

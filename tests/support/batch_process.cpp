@@ -16,7 +16,8 @@ std::string BatchProgramPath() {
   return (exe.parent_path().parent_path() / "brindlemark-batch").string();
 }
 
-BatchProcess::BatchProcess(const std::vector<std::string>& args, bool pipeInput, const char* output) {
+BatchProcess::BatchProcess(const std::vector<std::string>& args, bool pipeInput, const char* output,
+                           unsigned closed) {
   int in[2] = {-1, -1}, err[2];
   if (pipeInput && ::pipe2(in, O_CLOEXEC) != 0) return;
   if (::pipe2(err, O_CLOEXEC) != 0) return;
@@ -34,6 +35,8 @@ BatchProcess::BatchProcess(const std::vector<std::string>& args, bool pipeInput,
     const int quiet = ::open(output, O_WRONLY);
     ::dup2(quiet, 1);
     ::signal(SIGPIPE, SIG_DFL);
+    for (int fd = 0; fd <= 2; ++fd)
+      if (closed >> fd & 1) ::close(fd);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

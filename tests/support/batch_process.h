@@ -12,7 +12,9 @@ class BatchProcess {
   // Starts the program built beside the tests with `args`. With
   // `pipeInput`, its standard input is a pipe that Input() writes;
   // otherwise it reads /dev/null. Its standard output goes to `output`.
-  BatchProcess(const std::vector<std::string>& args, bool pipeInput = false, const char* output = "/dev/null");
+  // Bit n of `closed` starts it with descriptor n (0, 1, 2) closed.
+  BatchProcess(const std::vector<std::string>& args, bool pipeInput = false, const char* output = "/dev/null",
+               unsigned closed = 0);
   ~BatchProcess();
   BatchProcess(const BatchProcess&) = delete;
   BatchProcess& operator=(const BatchProcess&) = delete;
