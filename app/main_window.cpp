@@ -10,6 +10,7 @@
 #include "about/help_addresses.h"
 #include "app/main_window_description.h"
 #include "platform/native_file.h"
+#include "report/batch_run.h"
 
 TForm1* Form1 = nullptr;
 std::string DataDir;
@@ -246,6 +247,7 @@ bool StartUp() {
   CurrentPlatform().SetLaunchEnd(warn);
   CreateForm(Form1);
   if (Form1->FirstStartLeft()) return false;
+  SettleDataDirectory(FolderOf(DataPath("outdata.txt")));
   CreateForm(AboutBox);
   CreateForm(AboutBox1);
   return true;

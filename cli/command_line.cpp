@@ -59,8 +59,9 @@ constexpr const char* kUsage =
     "input); one that cannot be read stops the run before any file is written.\n"
     "The files go to the data directory:\n"
     "outdata.txt, o.txt and out.html, and after a removal of repeated names also\n"
-    "ou.txt and oud.html. Each replaces the previous one only when the run has\n"
-    "written it whole: a run that fails or is interrupted leaves them as they were.\n"
+    "ou.txt and oud.html. They replace the previous ones together, all or none,\n"
+    "once the run has written them all whole: a run that fails or is ended by a\n"
+    "signal leaves them as they were.\n"
     "One run at a time writes a data directory, brindlemark's window included.\n"
     "\n"
     "  -r, --remove-repeats  remove repeated names\n"
@@ -99,8 +100,8 @@ constexpr const char* kUsage =
     "        data directory (without --wait); changes: no earlier run to compare\n"
     "        with\n"
     " 2    bad usage\n"
-    " 130  interrupted by Ctrl+C (SIGINT), 143 by SIGTERM: the run was cancelled and\n"
-    "        the previous files are kept\n";
+    " 128+N  interrupted by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP, 141\n"
+    "        SIGPIPE...): the run was cancelled and the previous files are kept\n";
 
 enum class Command { Run, Changes, History };
 
@@ -428,6 +429,11 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   out.flush();
   if (!out) {
     const int code = errno;
+#ifdef SIGPIPE
+    // The reader went away (| head -1) once the files were in place: quiet,
+    // as a program that SIGPIPE ended.
+    if (signalled() && *interrupted == SIGPIPE) return 128 + SIGPIPE;
+#endif
     err << kProgram << ": standard output: " << (code ? native::ErrorText(code) : "write error")
         << " (the files were written)\n";
     return kExitFileError;

@@ -13,37 +13,12 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-// The first Ctrl+C (or SIGTERM) cancels the run, which then ends as soon as
-// it can; a second one ends the program at once.
-extern "C" void OnInterrupt(int signal) {
-  if (interrupted != 0) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    return;
-  }
-  interrupted = signal;
-}
-
+// Ctrl+C, SIGTERM (twice, as timeout sends it), SIGHUP, SIGPIPE, SIGXFSZ and
+// every other signal that would end the program cancel the run instead,
+// which then ends as soon as it can and leaves the files as they were.
 void CatchInterrupts() {
-#ifdef _WIN32
-  // Windows has no sigaction: the C runtime's signal() catches Ctrl+C.
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  native::CatchEndingSignals(&interrupted);
   native::StopWaitsOn(&interrupted);
-  return;
-#else
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked read or wait returns
-  for (int signal : {SIGINT, SIGTERM}) {
-    struct sigaction old {};
-    // A signal ignored by whoever started us (nohup, a background job) stays ignored.
-    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
-  native::StopWaitsOn(&interrupted);
-#endif
 }
 
 }  // namespace

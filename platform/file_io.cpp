@@ -1,7 +1,9 @@
 #include "platform/file_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <random>
 
 namespace native {
 
@@ -288,28 +290,233 @@ std::string FileNameOf(const std::string& path) {
 
 // --- replacing files ---------------------------------------------------------
 
+int ReplacementCalls::PutJournal(const std::string& path, std::string_view bytes) {
+  std::string temp;
+  if (int code = native::CreateReplacement(path, temp)) return code;
+  native::Handle file = native::kNoFile;
+  int code = native::Open(temp, native::Access::Write, file);
+  for (std::size_t done = 0; code == 0 && done < bytes.size();) {
+    std::size_t put = 0;
+    code = native::Write(file, bytes.data() + done, bytes.size() - done, put);
+    if (code == 0 && put == 0) code = native::NoSpaceCode();
+    done += put;
+  }
+  if (file != native::kNoFile) {
+    if (code == 0) code = native::SyncFile(file);
+    if (int closed = native::Close(file); code == 0) code = closed;
+  }
+  if (code == 0) code = native::ReplaceFile(temp, path);
+  if (code != 0) {
+    native::RemoveFile(temp);
+    return code;
+  }
+  native::SyncFolder(FolderOf(path));
+  return 0;
+}
+
+ReplacementCalls& SystemReplacementCalls() {
+  static ReplacementCalls calls;
+  return calls;
+}
+
+bool IsStagingName(std::string_view name) {
+  constexpr std::string_view kStart = ".brindlemark-";
+  if (!name.starts_with(kStart)) return false;
+  name.remove_prefix(kStart.size());
+  if (name.size() < 6) return false;
+  for (char c : name.substr(0, 6))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  name.remove_prefix(6);
+  return name == ".part" || name == ".old";
+}
+
+namespace {
+
+// One file of a set being put in place, each name with its folder. Its
+// states, told apart by which of the three names exist:
+//   before:      final (previous), temp (new)
+//   moved aside: temp (new), backup (previous)
+//   moved in:    final (new), backup (previous)
+// A file that had no previous one has no backup name, and two states: temp
+// (new), then final (new). Every step between them is one rename, and each
+// can be taken back by another.
+struct SetEntry {
+  std::string final, temp, backup;  // backup empty: there was no previous file
+};
+
+constexpr std::string_view kJournalHeader{"brindlemark journal 1\0", 22};
+
+std::string EncodeJournal(const std::vector<SetEntry>& entries) {
+  std::string bytes(kJournalHeader);
+  for (const SetEntry& e : entries) {
+    for (const std::string* path : {&e.final, &e.temp, &e.backup}) {
+      if (!path->empty()) bytes += FileNameOf(*path);
+      bytes += '\0';
+    }
+  }
+  return bytes;
+}
+
+// The entries that a journal records; nullopt when it is not one. Only names
+// in the folder itself, and only staging names for the new files and the
+// previous ones, are taken: a journal never makes the program rename or
+// remove another file of the folder.
+std::optional<std::vector<SetEntry>> DecodeJournal(const std::string& folder, std::string_view bytes) {
+  if (!bytes.starts_with(kJournalHeader)) return std::nullopt;
+  bytes.remove_prefix(kJournalHeader.size());
+  std::vector<std::string> fields;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\0');
+    if (end == std::string_view::npos) return std::nullopt;
+    fields.emplace_back(bytes.substr(0, end));
+    bytes.remove_prefix(end + 1);
+  }
+  if (fields.size() % 3 != 0) return std::nullopt;
+  std::vector<SetEntry> entries;
+  for (std::size_t i = 0; i < fields.size(); i += 3) {
+    const std::string &final = fields[i], &temp = fields[i + 1], &backup = fields[i + 2];
+    if (final.empty() || final == "." || final == ".." || final.find_first_of(native::kSeparators) != std::string::npos)
+      return std::nullopt;
+    if (!IsStagingName(temp) || (!backup.empty() && !IsStagingName(backup))) return std::nullopt;
+    entries.push_back({JoinPath(folder, final), JoinPath(folder, temp), backup.empty() ? "" : JoinPath(folder, backup)});
+  }
+  return entries;
+}
+
+// The new set: every previous file moved aside first, then every new file
+// moved in. 0 or the first failure, with the entry it failed on.
+int MoveForward(const std::vector<SetEntry>& entries, ReplacementCalls& calls, std::size_t& failedAt) {
+  for (failedAt = 0; failedAt < entries.size(); ++failedAt) {
+    const SetEntry& e = entries[failedAt];
+    if (e.backup.empty() || calls.Exists(e.backup) || !calls.Exists(e.temp) || !calls.Exists(e.final)) continue;
+    if (int code = calls.Rename(e.final, e.backup)) return code;
+  }
+  for (failedAt = 0; failedAt < entries.size(); ++failedAt) {
+    const SetEntry& e = entries[failedAt];
+    if (!calls.Exists(e.temp) || calls.Exists(e.final)) continue;
+    if (int code = calls.Rename(e.temp, e.final)) return code;
+  }
+  return 0;
+}
+
+// The previous set: each new file moved back to its staging name, each
+// previous file back to its name.
+int MoveBack(const std::vector<SetEntry>& entries, ReplacementCalls& calls) {
+  for (const SetEntry& e : entries) {
+    const bool movedIn = !calls.Exists(e.temp) && calls.Exists(e.final);
+    if (movedIn && (e.backup.empty() || calls.Exists(e.backup))) {
+      if (int code = calls.Rename(e.final, e.temp)) return code;
+    }
+    if (!e.backup.empty() && calls.Exists(e.backup) && !calls.Exists(e.final)) {
+      if (int code = calls.Rename(e.backup, e.final)) return code;
+    }
+  }
+  return 0;
+}
+
+// After the set is whole again: the journal goes, then the files that are
+// no longer part of it (the previous ones, or the new ones). Were the
+// journal to stay, the next settling would take the new set, so the new
+// files are kept for it then.
+void Finish(const std::vector<SetEntry>& entries, const std::string& journal, bool forward, ReplacementCalls& calls) {
+  const bool journalGone = calls.Remove(journal) == 0 || !calls.Exists(journal);
+  for (const SetEntry& e : entries) {
+    if (forward && !e.backup.empty() && calls.Exists(e.backup)) calls.Remove(e.backup);
+    if (!forward && journalGone && calls.Exists(e.temp)) calls.Remove(e.temp);
+  }
+}
+
+enum class Settled { Previous, New, Neither };
+
+// Puts the set of `entries` in one piece, preferring the new set or the
+// previous one; Neither when neither could be reached (the journal stays).
+Settled Settle(const std::vector<SetEntry>& entries, const std::string& journal, bool preferForward,
+               ReplacementCalls& calls) {
+  std::size_t failedAt = 0;
+  for (bool forward : {preferForward, !preferForward}) {
+    if ((forward ? MoveForward(entries, calls, failedAt) : MoveBack(entries, calls)) == 0) {
+      Finish(entries, journal, forward, calls);
+      return forward ? Settled::New : Settled::Previous;
+    }
+  }
+  return Settled::Neither;
+}
+
+std::string NewBackupName(const std::string& folder, ReplacementCalls& calls,
+                          const std::vector<SetEntry>& taken) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (;;) {
+    std::string name = ".brindlemark-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    name = JoinPath(folder, name + ".old");
+    const bool used = std::any_of(taken.begin(), taken.end(), [&](const SetEntry& e) { return e.backup == name; });
+    if (!used && !calls.Exists(name)) return name;
+  }
+}
+
+}  // namespace
+
 std::optional<FileError> FileReplacement::Add(const std::string& path, std::string& temp) {
   if (int code = native::CreateReplacement(path, temp)) return FileError{FileAction::Open, path, code};
   files_.push_back({path, temp});
   return std::nullopt;
 }
 
+void FileReplacement::Adopt(const std::string& path, const std::string& temp) { files_.push_back({path, temp}); }
+
 std::optional<FileError> FileReplacement::Commit() {
-  std::optional<FileError> failure;
-  std::size_t done = 0;
-  for (; done < files_.size(); ++done) {
-    if (int code = native::ReplaceFile(files_[done].temp, files_[done].final)) {
-      failure = FileError{FileAction::Write, files_[done].final, code};
-      break;
+  if (files_.empty()) return std::nullopt;
+  if (files_.size() == 1) {
+    // One rename puts one file in place whole.
+    const Pair only = files_.front();
+    if (int code = calls_.Rename(only.temp, only.final)) {
+      Discard();
+      return FileError{FileAction::Write, only.final, code};
+    }
+    files_.clear();
+    return std::nullopt;
+  }
+  // The new files reach the disk before the journal names them, so that a
+  // set completed after a power failure is whole.
+  for (const Pair& p : files_) {
+    if (int code = calls_.Sync(p.temp)) {
+      const std::string final = p.final;
+      Discard();
+      return FileError{FileAction::Write, final, code};
     }
   }
-  files_.erase(files_.begin(), files_.begin() + static_cast<std::ptrdiff_t>(done));
-  Discard();
+  const std::string folder = FolderOf(files_.front().final);
+  std::vector<SetEntry> entries;
+  for (const Pair& p : files_) {
+    SetEntry e{p.final, p.temp, ""};
+    if (calls_.Exists(p.final)) e.backup = NewBackupName(folder, calls_, entries);
+    entries.push_back(std::move(e));
+  }
+  const std::string journal = JoinPath(folder, kJournalName);
+  if (int code = calls_.PutJournal(journal, EncodeJournal(entries))) {
+    Discard();
+    return FileError{FileAction::Write, journal, code};
+  }
+  std::size_t failedAt = 0;
+  const int code = MoveForward(entries, calls_, failedAt);
+  if (code == 0) {
+    Finish(entries, journal, true, calls_);
+    files_.clear();
+    return std::nullopt;
+  }
+  // The previous set again, or, when a file cannot be moved back, the new
+  // one completed (then the run has put its files in place after all); when
+  // neither, the journal stays for the next run.
+  const FileError failure{FileAction::Write, entries[failedAt].final, code};
+  const Settled settled = Settle(entries, journal, false, calls_);
+  files_.clear();
+  if (settled == Settled::New) return std::nullopt;
   return failure;
 }
 
 void FileReplacement::Discard() {
-  for (const Pair& p : files_) native::RemoveFile(p.temp);
+  for (const Pair& p : files_) calls_.Remove(p.temp);
   files_.clear();
 }
 
@@ -317,6 +524,36 @@ FileError FileReplacement::Named(FileError e) const {
   for (const Pair& p : files_)
     if (e.path == p.temp) e.path = p.final;
   return e;
+}
+
+std::optional<FileError> SettleReplacements(const std::string& folder, ReplacementCalls& calls) {
+  const std::string journal = JoinPath(folder, kJournalName);
+  bool keepPrevious = false;
+  if (calls.Exists(journal)) {
+    const std::optional<std::string> bytes = ReadFilePrefix(journal, std::size_t{1} << 20);
+    if (!bytes) {
+      const auto e = ProbeFile(journal);
+      return e ? *e : FileError{FileAction::Read, journal, EIO};
+    }
+    const auto entries = DecodeJournal(folder, *bytes);
+    // A run that died putting its set in place had written every new file
+    // whole: its set is completed, or, when that cannot be, the previous one
+    // put back.
+    if (entries && Settle(*entries, journal, true, calls) == Settled::Neither)
+      return FileError{FileAction::Write, journal, EIO};
+    if (!entries) {
+      // Not one of ours after all (or damaged): the previous files it may
+      // name are left where they are.
+      calls.Remove(journal);
+      keepPrevious = true;
+    }
+  }
+  // What is left of the program's own names belongs to no set any more.
+  std::vector<std::string> names;
+  calls.List(folder, names);
+  for (const std::string& name : names)
+    if (IsStagingName(name) && !(keepPrevious && name.ends_with(".old"))) calls.Remove(JoinPath(folder, name));
+  return std::nullopt;
 }
 
 // --- one run at a time ---------------------------------------------------------

@@ -211,21 +211,57 @@ std::string FolderOf(const std::string& path);
 // The last part of a path: the name of the file.
 std::string FileNameOf(const std::string& path);
 
+// The calls that putting a set of files in place makes, one object so that
+// tests can make any of them fail (SystemReplacementCalls: the system's).
+class ReplacementCalls {
+ public:
+  virtual ~ReplacementCalls() = default;
+  virtual int Rename(const std::string& from, const std::string& to) { return native::ReplaceFile(from, to); }
+  virtual int Remove(const std::string& path) { return native::RemoveFile(path); }
+  virtual bool Exists(const std::string& path) { return native::FactsOfEntry(path).valid; }
+  virtual int Sync(const std::string& path) { return native::SyncPath(path); }
+  // Puts `bytes` in place as the file `path`, on the disk before this returns:
+  // written to a staging file, synced, renamed, the folder synced.
+  virtual int PutJournal(const std::string& path, std::string_view bytes);
+  virtual int List(const std::string& folder, std::vector<std::string>& names) {
+    return native::ListFolder(folder, names);
+  }
+};
+ReplacementCalls& SystemReplacementCalls();
+
+// The name of the record of a set being put in place, in a data directory.
+inline constexpr std::string_view kJournalName = ".brindlemark-journal";
+// Whether a file name is of the program's own staging patterns
+// (".brindlemark-XXXXXX.part" or ".brindlemark-XXXXXX.old"; native_file.h).
+bool IsStagingName(std::string_view name);
+
 // Files that a run writes beside their final names (native::CreateReplacement)
-// and puts in place together at the end, so that a run that fails or stops
-// leaves every previous file as it was. The new files that were not put in
-// place are removed when the object goes.
+// and puts in place together at the end, all or none: a run that fails or
+// stops leaves every previous file as it was. All of them lie in one folder.
+//
+// Commit first writes every new file to the disk (fsync), then the journal
+// (kJournalName: the names of each final
+// file, its new file and the name its previous file is moved to), then moves
+// every previous file aside, then moves every new file into place, then
+// removes the journal and the previous files. When a step fails it moves the
+// previous files back (or, when that fails too, puts the rest of the new set
+// in place); should the process die on the way, the next run or start in
+// that folder does the same from the journal (SettleReplacements). The new
+// files that were not put in place are removed when the object goes.
 class FileReplacement {
  public:
-  FileReplacement() = default;
+  explicit FileReplacement(ReplacementCalls& calls = SystemReplacementCalls()) : calls_(calls) {}
   ~FileReplacement() { Discard(); }
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   // A new empty file for `path`, whose name goes to `temp`; errors name `path`.
   std::optional<FileError> Add(const std::string& path, std::string& temp);
-  // Puts each new file in the place of its final name, in the order they
-  // were added; stops at the first that fails.
+  // A file or folder that the caller made itself under a staging name in the
+  // same folder, to be put in place as `path` with the others.
+  void Adopt(const std::string& path, const std::string& temp);
+  // Puts every new file in the place of its final name, all or none. A single
+  // file is one rename and needs no journal.
   std::optional<FileError> Commit();
   // Removes the new files not yet put in place.
   void Discard();
@@ -236,8 +272,17 @@ class FileReplacement {
   struct Pair {
     std::string final, temp;
   };
+  ReplacementCalls& calls_;
   std::vector<Pair> files_;
 };
+
+// Ends what a run that died left in `folder`: a set that a journal records is
+// put back as it was before (or, when that cannot be done, completed), and
+// the staging files of the program's own pattern are removed. Only under the
+// folder's lock. Returns the error of a journal that could not be settled
+// (it is kept, for the next time).
+std::optional<FileError> SettleReplacements(const std::string& folder,
+                                            ReplacementCalls& calls = SystemReplacementCalls());
 
 // An exclusive lock on a folder for one run (native::LockFolder), released
 // when the object goes.

@@ -86,21 +86,38 @@ Facts FactsOfEntry(const std::string& path);
 // --- Replacing a file ----------------------------------------------------
 // A run writes each output as a new file beside its final name and puts it in
 // place only once it is complete, so that a failed or cancelled run leaves
-// the previous file as it was.
+// the previous file as it was. The program's own files in a data directory
+// have names no one else gives a file, whatever the outputs are called:
+//   ".brindlemark-XXXXXX.part"  a new file being written (XXXXXX: six random
+//                               letters or digits)
+//   ".brindlemark-XXXXXX.old"   a previous file moved aside while a set of new
+//                               files is put in place
+//   ".brindlemark-journal"      the record of the set being put in place
+// (file_io.h, FileReplacement and SettleReplacements).
 //
 // CreateReplacement refuses a folder at `path` (IsFolderCode) and a file that
 // the process may not write (the system's code), then creates a new empty
-// file named `path` + ".part-" + six random letters, never an existing one,
+// file of the staging pattern in the folder of `path`, never an existing one,
 // with the permissions of the regular file at `path` when there is one, and
-// returns its name in `temp`.
+// returns its name (with the folder) in `temp`.
 int CreateReplacement(const std::string& path, std::string& temp);
 // Puts the file `from` in the place of `to` in one step: whatever `to` named
 // (a file, a symbolic link) is replaced, never written through.
 //   POSIX: rename(2).
 //   Windows (platform/windows/native_file.cpp):
 //     MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING), both paths widened
-//     as WideFromTarget reads them; a link at `to` is replaced as a file.
+//     as WideFromTarget reads them; a link at `to` is replaced as a file. A
+//     file that another program holds open gives kFileInUse.
 int ReplaceFile(const std::string& from, const std::string& to);
+// Writes what the system holds of the file to the disk (fsync, FlushFileBuffers).
+int SyncFile(Handle file);
+// The same for the file or folder at `path`, opened for it.
+int SyncPath(const std::string& path);
+// Writes the folder's entries to the disk, where the system can (POSIX);
+// Windows does it with the file.
+void SyncFolder(const std::string& folder);
+// The names in a folder (not "." and ".."), in no order.
+int ListFolder(const std::string& folder, std::vector<std::string>& names);
 int RemoveFile(const std::string& path);
 
 // --- One run at a time ---------------------------------------------------
@@ -129,6 +146,19 @@ void UnlockFolder(Handle lock);
 // reads and waits for a lock that the signal interrupted return
 // InterruptedCode() instead of starting again. nullptr: always start again.
 void StopWaitsOn(const volatile std::sig_atomic_t* flag);
+// Every signal that would end the program and that a program may catch sets
+// *flag to its number instead (the first one; later ones change nothing),
+// so that a run ends as Cancel ends it and leaves nothing behind:
+//   POSIX: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGVTALRM,
+//     SIGPROF, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT
+//     and the real-time signals, each unless it was ignored when the program
+//     started (nohup, a background job). Faults (SIGSEGV...) and SIGABRT
+//     keep their default.
+//   Windows: Ctrl+C, Ctrl+Break and SIGTERM, through the C runtime.
+void CatchEndingSignals(volatile std::sig_atomic_t* flag);
+// After CatchEndingSignals: a descriptor that becomes readable when such a
+// signal came, for a window's event loop; kNoFile where there is none.
+Handle EndingSignalNotice();
 // Starts `body` on a thread that takes no signals, so that Ctrl+C still
 // reaches the thread that reads and waits, and cuts its read short.
 std::thread StartThreadWithoutSignals(std::function<void()> body);
@@ -137,8 +167,6 @@ std::thread StartThreadWithoutSignals(std::function<void()> body);
 // Makes the folder `path` (its parent must exist); 0 when it is made or a
 // folder of that name stands there already.
 int MakeFolder(const std::string& path);
-// The names of the entries of the folder (not "." and ".."), in no order.
-int ListFolder(const std::string& path, std::vector<std::string>& names);
 
 // The local time, to the second.
 struct LocalTime {

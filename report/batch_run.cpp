@@ -1,5 +1,7 @@
 #include "report/batch_run.h"
 
+#include <algorithm>
+
 bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount) {
   if (removeRepeats == 0) return false;
   if (removeRepeats == 1) return addressCount >= 2;
@@ -21,7 +23,14 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   std::optional<SourceReader::Adopted> adopted;
   if (request.openSource) adopted = SourceReader::Adopted{request.openSourceIndex, *request.openSource};
   if ((outcome.error = sources.Open(request.sources, true, adopted))) return outcome;
-  if ((outcome.error = outcome.lock.Take(FolderOf(request.files.names), request.waitForOtherRun))) return outcome;
+  const std::string folder = FolderOf(request.files.names);
+  if ((outcome.error = outcome.lock.Take(folder, request.waitForOtherRun))) return outcome;
+  // What an earlier run that died left here is settled first: its set put in
+  // one piece, its staging files removed.
+  if (outcome.lock.Held() && (outcome.error = SettleReplacements(folder))) return outcome;
+  // The history's folder too; what is left there is only a record, which a
+  // run does without.
+  if (outcome.lock.Held() && !request.historyFolder.empty()) (void)SettleReplacements(request.historyFolder);
   const bool recorded = request.historyRuns > 0 && !request.historyFolder.empty();
   const native::LocalTime started = recorded ? native::LocalTimeNow() : native::LocalTime{};
   sources.ReadNothingFromOutputs(request.files);
@@ -76,4 +85,16 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   const RunFiles& f = request.files;
   outcome.fileToShow = outcome.removed ? (report ? f.distinctReport : f.distinctNames) : (report ? f.report : f.names);
   return outcome;
+}
+
+void SettleDataDirectory(const std::string& folder) {
+  // Nothing of the program's own names there: nothing to lock for.
+  std::vector<std::string> names;
+  if (native::ListFolder(folder, names) != 0) return;
+  if (std::none_of(names.begin(), names.end(), [](const std::string& name) {
+        return name == kJournalName || IsStagingName(name);
+      }))
+    return;
+  FolderLock lock;
+  if (!lock.Take(folder, false) && lock.Held()) SettleReplacements(folder);
 }

@@ -84,11 +84,13 @@ struct BatchOutcome {
 // cannot be opened is the error, and nothing is written. Then the data directory (the
 // folder of request.files) is locked for the run, removal included: while
 // another run holds it, the run gives native::kFolderBusy and touches
-// nothing, unless request.waitForOtherRun. Each output is written as a new
-// file beside its final name, and the new files replace the previous ones
-// (in the order the run writes them) only when the run and the removal have
-// finished them. A run that fails or is cancelled leaves every previous file
-// as it was and removes its new ones. Errors name the final files.
+// nothing, unless request.waitForOtherRun. With the lock, what an earlier
+// run that died left in the data directory is settled first
+// (SettleReplacements). Each output is written as a new file beside its
+// final name, and the new files replace the previous ones, all or none
+// (FileReplacement), only when the run and the removal have finished them.
+// A run that fails or is cancelled leaves every previous file as it was and
+// removes its new ones. Errors name the final files.
 //
 // With request.historyRuns above 0, a run that completes also writes its
 // record beside its final name in request.historyFolder while the data
@@ -96,3 +98,8 @@ struct BatchOutcome {
 // oldest records past historyRuns. A record that cannot be written is
 // outcome.historyError; the run is still done.
 BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer = Unobserved());
+
+// At a start: what a run that died left in the data directory `folder` is
+// settled (SettleReplacements) under its lock, unless a run holds it now
+// (that run settles it first itself).
+void SettleDataDirectory(const std::string& folder);

@@ -440,3 +440,24 @@ TEST_F(RunSafety, AFullStandardOutputIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A data prefix that ends in a name of its own, giving output names of 251
+// bytes: the staging names do not lengthen them past what the system takes.
+TEST(RunSafetyNames, ALongDataPrefix) {
+  TempDir dir;
+  const std::string prefix = dir / std::string(240, 'a');
+  const std::string source = dir / "page.htm";
+  WriteFile(source, "http://a.example/ http://a.example/ http://b.example/\n");
+  BatchRequest request = CountRequest(dir.Path(), source);
+  request.files = RunFiles::From([&](std::string_view name) { return prefix + std::string(name); });
+  request.removeRepeats = 2;
+  const BatchOutcome outcome = RunBatch(request);
+  ASSERT_FALSE(outcome.error) << outcome.error->path << ": " << outcome.error->Reason();
+  EXPECT_EQ(ReadFile(prefix + "outdata.txt"), "a.example\na.example\nb.example\n");
+  EXPECT_EQ(ReadFile(prefix + "ou.txt"), "a.example\nb.example\n");
+  EXPECT_EQ(FilesOf(dir.Path()).size(), 6u);  // the five and the source
+}
+
+}  // namespace

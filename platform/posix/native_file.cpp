@@ -1,6 +1,7 @@
 // Files on POSIX systems.
 #include "platform/native_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <vector>
+#include <string_view>
 
 namespace native {
 
@@ -41,6 +44,43 @@ Facts FactsOfStat(const struct stat& st) {
 }  // namespace
 
 void StopWaitsOn(const volatile std::sig_atomic_t* flag) { interruptFlag = flag; }
+
+namespace {
+
+volatile std::sig_atomic_t* endingFlag = nullptr;
+int endingNotice[2] = {-1, -1};
+
+extern "C" void OnEndingSignal(int signal) {
+  const int saved = errno;
+  if (*endingFlag == 0) *endingFlag = signal;
+  if (endingNotice[1] >= 0) [[maybe_unused]] ssize_t n = ::write(endingNotice[1], "!", 1);
+  errno = saved;
+}
+
+}  // namespace
+
+void CatchEndingSignals(volatile std::sig_atomic_t* flag) {
+  endingFlag = flag;
+  if (endingNotice[0] < 0 && ::pipe2(endingNotice, O_CLOEXEC | O_NONBLOCK) != 0) endingNotice[0] = endingNotice[1] = -1;
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked read or wait returns
+  std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
+                              SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR};
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+  for (int signal : signals) {
+    struct sigaction old {};
+    // A signal ignored by whoever started us (nohup, a background job) stays ignored.
+    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+Handle EndingSignalNotice() { return endingNotice[0] < 0 ? kNoFile : endingNotice[0]; }
 
 std::thread StartThreadWithoutSignals(std::function<void()> body) {
   // The new thread inherits the mask of the thread that starts it.
@@ -173,11 +213,14 @@ int CreateReplacement(const std::string& path, std::string& temp) {
   } else if (errno != ENOENT) {
     return errno;
   }
+  const std::size_t cut = path.rfind('/');
+  const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = path + ".part-";
+    std::string name = folder + ".brindlemark-";
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    name += ".part";
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST || errno == EINTR) continue;
@@ -196,6 +239,45 @@ int ReplaceFile(const std::string& from, const std::string& to) {
 }
 
 int RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int SyncFile(Handle file) {
+  while (::fsync(static_cast<int>(file)) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int SyncPath(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  const int code = SyncFile(fd);
+  ::close(fd);
+  return code;
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+int ListFolder(const std::string& folder, std::vector<std::string>& names) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return errno;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  const int code = errno;
+  ::closedir(dir);
+  return code;
+}
 
 namespace {
 
@@ -288,20 +370,6 @@ int MakeFolder(const std::string& path) {
   const int code = errno;
   struct stat st;
   if (code == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
-  return code;
-}
-
-int ListFolder(const std::string& path, std::vector<std::string>& names) {
-  DIR* dir = ::opendir(path.c_str());
-  if (!dir) return errno;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-    errno = 0;
-  }
-  const int code = errno;
-  ::closedir(dir);
   return code;
 }
 

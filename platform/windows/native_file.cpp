@@ -166,6 +166,25 @@ bool Interrupted() { return interruptFlag != nullptr && *interruptFlag != 0; }
 
 void StopWaitsOn(const volatile std::sig_atomic_t* flag) { interruptFlag = flag; }
 
+namespace {
+
+volatile std::sig_atomic_t* endingFlag = nullptr;
+
+extern "C" void OnEndingSignal(int signal) {
+  // The C runtime puts the default back before it calls a handler.
+  std::signal(signal, OnEndingSignal);
+  if (*endingFlag == 0) *endingFlag = signal;
+}
+
+}  // namespace
+
+void CatchEndingSignals(volatile std::sig_atomic_t* flag) {
+  endingFlag = flag;
+  for (int signal : {SIGINT, SIGTERM, SIGBREAK}) std::signal(signal, OnEndingSignal);
+}
+
+Handle EndingSignalNotice() { return kNoFile; }
+
 // Windows runs the Ctrl+C handler on a thread of its own: no thread takes it
 // in the middle of a read.
 std::thread StartThreadWithoutSignals(std::function<void()> body) { return std::thread(std::move(body)); }
@@ -248,11 +267,14 @@ int CreateReplacement(const std::string& path, std::string& temp) {
     // A file we may not write stays as it is, as it would if we opened it.
     if (attributes & FILE_ATTRIBUTE_READONLY) return EACCES;
   }
+  const std::size_t cut = path.find_last_of("/\\");
+  const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = path + ".part-";
+    std::string name = folder + ".brindlemark-";
     for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    name += ".part";
     HANDLE h = CreateFileW(WideFromTarget(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -267,10 +289,69 @@ int CreateReplacement(const std::string& path, std::string& temp) {
   return EEXIST;
 }
 
+namespace {
+
+// Whether another program holds the file open without letting it be moved
+// or deleted: opening it for deletion is refused for sharing.
+bool HeldByAnotherProgram(const std::wstring& path) {
+  const HANDLE h = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+}  // namespace
+
 int ReplaceFile(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(WideFromTarget(from).c_str(), WideFromTarget(to).c_str(), MOVEFILE_REPLACE_EXISTING))
-    return ErrnoFromWin32(GetLastError());
+  const std::wstring wideFrom = WideFromTarget(from), wideTo = WideFromTarget(to);
+  if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  const DWORD error = GetLastError();
+  // A file held open by another program may be refused as "access denied":
+  // say which it is.
+  if (error == ERROR_ACCESS_DENIED && (HeldByAnotherProgram(wideFrom) || HeldByAnotherProgram(wideTo)))
+    return kFileInUse;
+  return ErrnoFromWin32(error);
+}
+
+int SyncFile(Handle file) {
+  if (!FlushFileBuffers(H(file))) return ErrnoFromWin32(GetLastError());
   return 0;
+}
+
+int SyncPath(const std::string& path) {
+  const HANDLE h = CreateFileW(WideFromTarget(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return ErrnoFromWin32(GetLastError());
+  const int code = FlushFileBuffers(h) ? 0 : ErrnoFromWin32(GetLastError());
+  CloseHandle(h);
+  return code;
+}
+
+// A folder's entries go to the disk with the files on Windows.
+void SyncFolder(const std::string&) {}
+
+int ListFolder(const std::string& folder, std::vector<std::string>& names) {
+  std::wstring pattern = WideFromTarget(folder);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(pattern.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : ErrnoFromWin32(error);
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    // Names of any script come back as UTF-8; the program's own are ASCII.
+    names.push_back(Utf8FromWide(name));
+  } while (FindNextFileW(h, &found));
+  const DWORD error = GetLastError();
+  FindClose(h);
+  return error == ERROR_NO_MORE_FILES ? 0 : ErrnoFromWin32(error);
 }
 
 int RemoveFile(const std::string& path) {
@@ -319,23 +400,6 @@ int MakeFolder(const std::string& path) {
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS && IsFolder(wide)) return 0;
   return ErrnoFromWin32(error);
-}
-
-int ListFolder(const std::string& path, std::vector<std::string>& names) {
-  const bool ends = !path.empty() && (path.back() == '\\' || path.back() == '/');
-  WIN32_FIND_DATAW found;
-  HANDLE h = FindFirstFileW(WideFromTarget(ends ? path + "*" : path + "\\*").c_str(), &found);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? 0 : ErrnoFromWin32(error);
-  }
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(AnsiFromWide(name));
-  } while (FindNextFileW(h, &found));
-  const DWORD error = GetLastError();
-  FindClose(h);
-  return error == ERROR_NO_MORE_FILES ? 0 : ErrnoFromWin32(error);
 }
 
 LocalTime LocalTimeNow() {

@@ -38,7 +38,7 @@ expect_untouched() {
   for f in out.html outdata.txt o.txt; do
     cmp -s "$WORK/kept/$f" "$APP_DIR/$f" || fail "$f changed: $(head -c 80 "$APP_DIR/$f" | od -c | head -3)"
   done
-  [ -z "$(find "$APP_DIR" -name '*.part-*')" ] || fail "left: $(find "$APP_DIR" -name '*.part-*')"
+  [ -z "$(find "$APP_DIR" -name '.brindlemark-*')" ] || fail "left: $(find "$APP_DIR" -name '.brindlemark-*')"
 }
 
 start_wine_display

@@ -316,6 +316,39 @@ TEST_F(AppTest, AChosenSourceThatIsTheReportIsKnownByItsIdentity) {
   EXPECT_TRUE(platform.boxes.empty());
 }
 
+// The report open in another program that shares it with no one: the run
+// replaces none of its files (the name list and the staging file keep
+// their previous bytes too), and the warning names the report as in use, in
+// the interface's language.
+TEST_F(AppTest, AReportHeldOpenByAnotherProgramReplacesNothing) {
+  const struct {
+    const char* language;
+    const char* reason;
+  } cases[] = {{"r", "Файл занят другой программой"}, {"e", "The file is in use by another program"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    WriteFile(dir / "set.txt", c.language);
+    WriteFile(dir / "page.htm", "http://new.example/\n");
+    for (const char* name : {"outdata.txt", "o.txt", "out.html"}) WriteFile(dir / name, std::string("previous ") + name);
+    TForm1& form = Restart();
+    HANDLE held = CreateFileA((dir / "out.html").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    platform.Confirm(dir / "page.htm");
+    form.Click("Button7");  // Count TIC from a chosen file
+    CloseHandle(held);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    const std::string& text = platform.boxes[0].text;
+    EXPECT_NE(text.find("out.html"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_TRUE(platform.launches.empty());
+    for (const char* name : {"outdata.txt", "o.txt", "out.html"})
+      EXPECT_EQ(ReadFile(dir / name), std::string("previous ") + name) << name;
+    for (const auto& [name, bytes] : FilesOf(dir.Path()))
+      EXPECT_FALSE(name.starts_with(".brindlemark-")) << "left behind: " << name;
+  }
+}
+
 TEST_F(AppTest, ASettingThatCannotBeWrittenIsReportedAsOnLinux) {
   TForm1& form = Start();
   // A folder in the place of the file makes every write fail.
