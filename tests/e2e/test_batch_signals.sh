@@ -23,6 +23,8 @@ DATA=$WORK/data
 mkdir -p "$SETTINGS" "$DATA"
 printf '%s/' "$DATA" > "$SETTINGS/sett.txt"
 printf '0' > "$SETTINGS/setr.txt"
+# The outputs' set alone: no history records, whose names carry the time.
+printf 'history_runs = 0\n' > "$SETTINGS/brindlemark.conf"
 
 # A source of 18 blocks: with every read slowed, a run lasts seconds.
 SOURCE=$WORK/page.htm
