@@ -15,10 +15,11 @@ checks=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # The settings folder of each side: the repetition preference is given on
-# the command line, the engine host by brindlemark.conf.
+# the command line, the engine host by brindlemark.conf (which keeps no
+# history: the table compares the outputs).
 for side in linux windows; do
   mkdir -p "$WORK/$side/settings" "$WORK/$side/data"
-  printf 'engine_host = tic.example\r\n' > "$WORK/$side/settings/brindlemark.conf"
+  printf 'engine_host = tic.example\r\nhistory_runs = 0\r\n' > "$WORK/$side/settings/brindlemark.conf"
   printf '0' > "$WORK/$side/settings/setr.txt"
 done
 
