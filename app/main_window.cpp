@@ -91,6 +91,8 @@ const TForm1::HandlerBinding kHandlerTable[] = {
     {"Button7Click", &TForm1::CountTicFromChosenFile},
     {"N10Click", &TForm1::CountTicFromChosenFile},
     {"CountTIC2Click", &TForm1::CountTicFromChosenFile},
+    {"N29Click", &TForm1::ShowChanges},
+    {"Changes1Click", &TForm1::ShowChanges},
     // Help and About.
     {"HelponWEB1Click", &TForm1::ShowEnglishHelp},
     {"Web1Click", &TForm1::ShowRussianHelp},

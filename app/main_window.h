@@ -56,6 +56,10 @@ class TForm1 : public Form {
   // the order given, as if they had been chosen in the dialog. Refused
   // while a command runs.
   void FilesDropped(const std::vector<std::string>& paths) override;
+  // "Changes since the previous report": the latest run in the history
+  // against the one before it of the same sources, as "changes.html" shown
+  // with the browser setting; a warning when there is no such earlier run.
+  void ShowChanges();
 
   // Help and About.
   void ShowEnglishHelp();

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "report/changes_report.h"
+#include "report/run_history.h"
 #include "settings/run_request.h"
 
 ProgressTexts BatchProgressTexts(BatchAction action) {
@@ -109,6 +111,9 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
   }
   // A cancelled run shows nothing.
   if (outcome.cancelled) return std::nullopt;
+  // The files are in place; only the history lacks this run.
+  if (outcome.historyError)
+    CurrentPlatform().MessageBox(HistoryNotKeptText(InterfaceLanguage, *outcome.historyError), ApplicationTitle());
   // A page saved from a modern site links through "https:" alone: before
   // its empty report, the window offers to find those links too, and on Yes
   // keeps that setting and runs again.
@@ -164,4 +169,36 @@ void TForm1::FilesDropped(const std::vector<std::string>& paths) {
   if (running_ || paths.empty()) return;
   AddressCount = 0;
   if (auto path = RunBatchSteps(BatchAction::CountTic, paths)) ShowInBrowser(*path);
+}
+
+void TForm1::ShowChanges() {
+  if (running_) return;
+  const auto warn = [](const std::string& text) { CurrentPlatform().MessageBox(text, ApplicationTitle()); };
+  std::optional<RecordError> unreadable;
+  const RunPair runs = FindRunsToCompare(DataPath(kHistoryFolderName), nullptr, &unreadable);
+  if (!runs.latest) {
+    warn(unreadable ? UnreadableRecordText(InterfaceLanguage, unreadable->path, unreadable->problem)
+                    : NoRecordedRunText(InterfaceLanguage));
+    return;
+  }
+  if (!runs.previous) {
+    std::string sources;
+    for (const std::string& s : runs.latest->sources) sources += (sources.empty() ? "" : "\n") + s;
+    warn(NoEarlierRunText(InterfaceLanguage, sources));
+    return;
+  }
+  const std::array<std::string, 9> w = ChangesWords(InterfaceLanguage);
+  const ChangesReportTexts texts{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]};
+  const std::string report = DataPath("changes.html");
+  ChangesOutcome outcome = WriteChanges(*runs.latest, *runs.previous, report, Conf.engineHost, texts, nullptr);
+  if (outcome.error) {
+    WarnFileProblem(InterfaceLanguage, *outcome.error);
+    return;
+  }
+  if (outcome.recordError) {
+    warn(UnreadableRecordText(InterfaceLanguage, outcome.recordError->path, outcome.recordError->problem));
+    return;
+  }
+  outcome.lock.Release();
+  ShowInBrowser(AbsolutePath(report));
 }

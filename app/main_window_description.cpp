@@ -83,6 +83,9 @@ const MenuDesc kMenu[] = {
     {.name = "WWW2", .parent = "eee", .caption = "Извлечь WWW адреса", .shortcut = "Ctrl+X",
      .onClick = "WWW2Click"},
     {.name = "N10", .parent = "eee", .caption = "Определить тИЦ", .shortcut = "Ctrl+Z", .onClick = "N10Click"},
+    {.name = "N30", .parent = "eee", .caption = "-"},
+    {.name = "N29", .parent = "eee", .caption = "Изменения с прошлого отчёта", .shortcut = "Ctrl+H",
+     .onClick = "N29Click"},
     {.name = "N9", .parent = "eee", .caption = "-"},
     {.name = "N4", .parent = "eee", .caption = "Выход", .onClick = "N4Click"},
 
@@ -104,6 +107,9 @@ const MenuDesc kMenu[] = {
      .onClick = "EtractWWWaddresses1Click"},
     {.name = "CountTIC2", .parent = "File1", .caption = "Count TIC", .shortcut = "Ctrl+Z",
      .onClick = "CountTIC2Click"},
+    {.name = "N31", .parent = "File1", .caption = "-"},
+    {.name = "Changes1", .parent = "File1", .caption = "Changes since the previous report", .shortcut = "Ctrl+H",
+     .onClick = "Changes1Click"},
     {.name = "N11", .parent = "File1", .caption = "-"},
     {.name = "Exit1", .parent = "File1", .caption = "Exit", .onClick = "Exit1Click"},
 

@@ -12,6 +12,12 @@
 //     this process, and brindlemark-batch beside brindlemark-batch -q);
 //   - the removal of repeated names from a list of 1M names (100k distinct),
 //     beside `awk '!seen[$0]++'`;
+//   - the history of runs: the window's run with its record written
+//     (history_runs = 50) beside the same run without (history_runs = 0);
+//     the comparison of two records of 1M distinct names each (90 % shared)
+//     beside `comm -3 <(sort -u old) <(sort -u new)`, and its peak memory
+//     beside one record's names; the peak memory of a run with the history
+//     on and -q (the names held for the record) beside its names;
 //   - the peak memory of a run that holds no names (the window's, and
 //     `brindlemark-batch -q`) on a 1 MiB and on a 1 GiB source whose hosts
 //     are nearly all distinct; and the memory that the summary's count and
@@ -45,6 +51,7 @@
 #include "report/duplicate_removal.h"
 #include "report/extraction.h"
 #include "report/name_set.h"
+#include "report/run_history.h"
 #include "tests/support/peak_memory.h"
 
 namespace {
@@ -66,20 +73,58 @@ RunFiles FilesIn(const std::string& dir) {
 // A Count TIC run of `source` that writes its files in `dir`, names kept.
 // A Count TIC run; with `distinct`, the distinct names are counted too and
 // their number goes there.
-std::int32_t CountTicRun(const std::string& dir, const std::string& source, std::size_t* distinct = nullptr) {
+std::int32_t CountTicRun(const std::string& dir, const std::string& source, std::size_t* distinct = nullptr,
+                         std::int32_t historyRuns = 0) {
   BatchRequest request;
+  request.historyFolder = dir + "/history";
+  request.historyRuns = historyRuns;
   request.action = BatchAction::CountTic;
   request.sources = {source};
   request.files = FilesIn(dir);
   request.engineHost = kEngineHost;
   request.countDistinctNames = distinct != nullptr;
   const BatchOutcome out = RunBatch(request);
-  if (out.error) {
-    std::fprintf(stderr, "run failed: %s: %s\n", out.error->path.c_str(), out.error->Reason().c_str());
+  if (out.error || out.historyError) {
+    const FileError& e = out.error ? *out.error : *out.historyError;
+    std::fprintf(stderr, "run failed: %s: %s\n", e.path.c_str(), e.Reason().c_str());
     std::exit(1);
   }
   if (distinct) *distinct = out.distinctNames.value_or(0);
   return out.addressCount;
+}
+
+// Compares the records `latest` and `previous`, writing "+name" and "-name"
+// lines to `out`, as brindlemark-batch changes -q prints them.
+void CompareRecords(const std::string& latest, const std::string& previous, const std::string& out) {
+  RunRecord a, b;
+  if (ReadRecordHeader(latest, a) || ReadRecordHeader(previous, b)) Die("record");
+  ByteWriter lines;
+  if (lines.Open(out)) Die(out);
+  RunComparison counts;
+  const auto line = [&](char sign, std::string_view name) {
+    lines.Write(sign);
+    lines.Write(name);
+    lines.Write('\n');
+  };
+  if (CompareRuns(
+          a, b, [&](std::string_view n) { line('+', n); }, [&](std::string_view n) { line('-', n); }, counts))
+    Die("compare");
+  if (lines.Close()) Die(out);
+}
+
+// A record of `names` ("www.siteN.example.ru" for each N given) and the
+// same names alone, one a line, for comm.
+void WriteRecordAndList(const std::string& record, const std::string& list, const std::vector<std::uint64_t>& names) {
+  FILE* r = std::fopen(record.c_str(), "wb");
+  FILE* l = std::fopen(list.c_str(), "wb");
+  if (!r || !l) Die(record);
+  std::fprintf(r, "Brindlemark run\ntime: 2026-12-15 20:00:00\nlayout: data\naddresses: %zu\nnames: %zu\n"
+               "source: /bench/indata.txt\n\n", names.size(), names.size());
+  for (std::uint64_t n : names) {
+    std::fprintf(r, "www.site%llu.example.ru\n", static_cast<unsigned long long>(n));
+    std::fprintf(l, "www.site%llu.example.ru\n", static_cast<unsigned long long>(n));
+  }
+  if (std::fclose(r) != 0 || std::fclose(l) != 0) Die(record);
 }
 
 void RemovalIn(const std::string& dir) {
@@ -260,6 +305,10 @@ int Child(const std::string& what, const std::string& a, const std::string& b) {
     counter.Finish();
   } else if (what == "removal") {
     RemovalIn(a);
+  } else if (what == "history-run") {  // brindlemark-batch -q with the history on
+    CountTicRun(a, b, nullptr, 50);
+  } else if (what == "compare") {
+    CompareRecords(a, b, a + ".changes");
   } else {
     return 2;
   }
@@ -395,6 +444,11 @@ int main(int argc, char** argv) {
   const std::string source = dir + "/indata.txt";
   const std::string settings = dir + "/settings";
   fs::create_directory(settings);
+  // brindlemark-batch records no run unless a measure asks for the history.
+  {
+    std::FILE* conf = std::fopen((settings + "/brindlemark.conf").c_str(), "wb");
+    if (!conf || std::fputs("history_runs = 0\n", conf) < 0 || std::fclose(conf) != 0) Die("brindlemark.conf");
+  }
   const int rounds = 7;
   if (namesOnly) {  // only the memory that held names take
     NamesMemory(dir, manyDistinct);
@@ -442,6 +496,11 @@ int main(int argc, char** argv) {
   const Pairs count = Alternate(
       rounds, [&] { return InProcess([&] { CountTicRun(dir, source, &distinct); }); }, windowRun);
   const Pairs quietAndNot = Alternate(rounds, [&] { return batchRun(false); }, [&] { return batchRun(true); });
+  // The history: the window's run recording itself beside the same run without.
+  const Pairs history = Alternate(
+      rounds, [&] { return InProcess([&] { CountTicRun(dir, source, nullptr, 50); }); }, windowRun);
+  const std::vector<std::string> records = ListRecords(dir + "/history");
+  const std::uint64_t recordBytes = records.empty() ? 0 : FileSize(records.front());
   for (std::size_t i = 0; i < copied.size(); ++i) ::unlink((dir + "/copy" + std::to_string(i)).c_str());
   const std::uint64_t rgMatches = CountLines(dir + "/rg.out");
   ::unlink((dir + "/rg.out").c_str());
@@ -477,6 +536,52 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %-16s %-30s %6.3f\n", "summary's count: batch beside -q, processor",
               Fmt("%.3f s", quietAndNot.A(&Cost::cpu)).c_str(),
               Fmt("-q %.3f s", quietAndNot.B(&Cost::cpu)).c_str(), cost(quietAndNot, &Cost::cpu));
+  Row("history on beside history_runs = 0, wall", Fmt("%.3f s", history.A(&Cost::wall)),
+      Fmt("history off %.3f s", history.B(&Cost::wall)), history.Ratio(&Cost::wall), "<= 1.1",
+      history.Ratio(&Cost::wall) <= 1.1);
+  std::printf("  %-44s %-16s %-30s %6.3f\n", "history on beside off, processor",
+              Fmt("%.3f s", history.A(&Cost::cpu)).c_str(), Fmt("history off %.3f s", history.B(&Cost::cpu)).c_str(),
+              history.Ratio(&Cost::cpu));
+  std::printf("  one record on disk: %.2f MB (%zu records kept of %d runs; 50 kept: %.0f MB)\n", recordBytes / 1e6,
+              records.size(), rounds, 50 * recordBytes / 1e6);
+
+  // --- comparing two runs ----------------------------------------------------
+  {
+    const std::string cmpDir = dir + "/compare";
+    fs::create_directory(cmpDir);
+    constexpr std::uint64_t kNames = 1000000, kShared = 900000;
+    std::vector<std::uint64_t> older, newer;
+    for (std::uint64_t i = 0; i < kNames; ++i) older.push_back(i * 2654435761u % 4294967291u);
+    for (std::uint64_t i = 0; i < kNames; ++i)
+      newer.push_back(i < kShared ? older[(i * 7) % kShared] : (kNames + i) * 2654435761u % 4294967291u);
+    const std::string oldRecord = cmpDir + "/000001-20261215-200000.txt", newRecord = cmpDir + "/000002-20261215-200000.txt";
+    WriteRecordAndList(oldRecord, cmpDir + "/old", older);
+    WriteRecordAndList(newRecord, cmpDir + "/new", newer);
+    const Pairs compare = Alternate(
+        rounds, [&] { return InProcess([&] { CompareRecords(newRecord, oldRecord, cmpDir + "/changes"); }); },
+        [&] {
+          return RunProgram({"bash", "-c", "comm -3 <(sort -u \"$0/old\") <(sort -u \"$0/new\")", cmpDir},
+                            cmpDir + "/comm.out");
+        });
+    const bool agree = CountLines(cmpDir + "/changes") == CountLines(cmpDir + "/comm.out");
+    std::printf("\nComparing two runs: %llu names each, %llu shared; %llu lines of changes%s\n",
+                static_cast<unsigned long long>(kNames), static_cast<unsigned long long>(kShared),
+                static_cast<unsigned long long>(CountLines(cmpDir + "/changes")), agree ? "" : " (comm disagrees!)");
+    std::printf("  %-44s %-16s %-30s %6s  %-8s\n", "measure", "figure", "reference", "ratio", "target");
+    Row("comparison, wall", Fmt("%.3f s", compare.A(&Cost::wall)), Fmt("comm -3 sort -u %.3f s", compare.B(&Cost::wall)),
+        compare.Ratio(&Cost::wall), "<= 0.25", compare.Ratio(&Cost::wall) <= 0.25);
+    // The peak beside that of comparing two records of one name each.
+    const std::string tinyOld = cmpDir + "/000003-20261215-200000.txt", tinyNew = cmpDir + "/000004-20261215-200000.txt";
+    WriteRecordAndList(tinyOld, cmpDir + "/tiny-old", {1});
+    WriteRecordAndList(tinyNew, cmpDir + "/tiny-new", {2});
+    const double base = PeakMiB(dir, {"compare", tinyNew, tinyOld});
+    const double peak = PeakMiB(dir, {"compare", newRecord, oldRecord});
+    const double names = static_cast<double>(FileSize(cmpDir + "/old")) / (1 << 20);
+    const double perName = (peak - base - names) * (1 << 20) / kNames;
+    Row("comparison: (peak - one run's names) / name", Fmt("%.1f B", perName),
+        Fmt("%.1f MiB", peak) + Fmt(" / %.1f MiB", base), -1, "<= 16", perName <= 16);
+    fs::remove_all(cmpDir);
+  }
 
   // --- removal -------------------------------------------------------------
   const std::string removalDir = dir + "/removal";
@@ -511,6 +616,25 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(largeLinks));
   Row("growth from 1 MiB to 1 GiB", Fmt("%.1f MiB", largePeak - smallPeak), "", -1, "<= 4 MiB",
       largePeak - smallPeak <= 4);
+  // With the history on and -q, the run holds its distinct names for the record.
+  fs::remove_all(dir + "/history");
+  const double smallHistoryPeak = PeakMiB(dir, {"history-run", dir, small});
+  fs::remove_all(dir + "/history");
+  const double largeHistoryPeak = PeakMiB(dir, {"history-run", dir, large});
+  {
+    const std::vector<std::string> kept = ListRecords(dir + "/history");
+    RunRecord r;
+    if (kept.empty() || ReadRecordHeader(kept.front(), r)) Die("history record");
+    std::uint64_t bytes = 0;
+    if (ReadRecordNames(r, [&](std::string_view n) { bytes += n.size(); })) Die("history record");
+    const double perName =
+        ((largeHistoryPeak - smallHistoryPeak) * (1 << 20) - static_cast<double>(bytes)) / static_cast<double>(r.names);
+    std::printf("  %-44s %7.1f MiB   (%llu distinct names, %.1f MiB of them)\n", "history on, -q, 1 GiB source",
+                largeHistoryPeak, static_cast<unsigned long long>(r.names), bytes / 1048576.0);
+    Row("history on, -q: (growth - names) / name", Fmt("%.1f B", perName),
+        Fmt("%.1f MiB", largeHistoryPeak) + Fmt(" / %.1f MiB", smallHistoryPeak), -1, "<= 16", perName <= 16);
+    fs::remove_all(dir + "/history");
+  }
   for (const std::string& f : {small, large, staging, report, names}) ::unlink(f.c_str());
 
   NamesMemory(dir, manyDistinct);

@@ -16,7 +16,9 @@
 #include "cli/terminal_name.h"
 #include "platform/native_file.h"
 #include "report/batch_run.h"
+#include "report/changes_report.h"
 #include "report/name_set.h"
+#include "report/run_history.h"
 #include "settings/run_request.h"
 #include "settings/settings.h"
 
@@ -33,10 +35,21 @@ enum : int { kSecureOption = 0x100, kNoSecureOption, kProgressOption };
 
 constexpr const char* kUsage =
     "Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]...\n"
+    "  or:  brindlemark-batch [OPTION]... changes [SOURCE]...\n"
+    "  or:  brindlemark-batch [OPTION]... history\n"
     "Run Brindlemark's batch commands without a window.\n"
     "\n"
     "  extract   find the addresses and write the name list\n"
     "  count     find the addresses and write the TIC report\n"
+    "  changes   compare the latest run of the sources (default: the data file)\n"
+    "              with the run before it: print +NAME for each new name and\n"
+    "              -NAME for each name gone, and write changes.html (not with -q)\n"
+    "  history   list the recorded runs, newest first, one a line: the time, the\n"
+    "              addresses, the distinct names and the sources, between tabs\n"
+    "\n"
+    "Every run that completes is recorded in the folder history of the data\n"
+    "directory (its distinct names, one a line); history_runs in brindlemark.conf\n"
+    "sets how many runs are kept (default 50; 0 records none).\n"
     "\n"
     "Without SOURCE the data file indata.txt of the data directory is read, as by\n"
     "the window's data-file commands; with SOURCE that file is read, as by the\n"
@@ -82,16 +95,20 @@ constexpr const char* kUsage =
 #endif
     "\n"
     "Exit status:\n"
-    " 0    done\n"
+    " 0    done (changes: with changes or without)\n"
     " 1    a file could not be read or written, or another run is writing the\n"
-    "        data directory (without --wait)\n"
+    "        data directory (without --wait); changes: no earlier run to compare\n"
+    "        with\n"
     " 2    bad usage\n"
     " 128+N  interrupted by signal N (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP, 141\n"
     "        SIGPIPE...): the run was cancelled and the previous files are kept\n";
 
+enum class Command { Run, Changes, History };
+
 struct Options {
+  Command command = Command::Run;
   BatchAction action = BatchAction::ExtractAddresses;
-  std::vector<std::string> sources;  // the chosen-file layout when any
+  std::vector<std::string> sources;  // the chosen-file layout when any; changes: the run's sources
   std::optional<std::int32_t> removeRepeats;
   std::optional<bool> secureAddresses;
   std::optional<std::string> settingsDir;
@@ -170,11 +187,15 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
         return Usage(err, "unrecognized option '" + given + "'");
     }
   }
-  if (optind >= argc) return Usage(err, "missing command: extract or count");
+  if (optind >= argc) return Usage(err, "missing command: extract, count, changes or history");
   const std::string_view command = argv[optind++];
   if (command == "extract") o.action = BatchAction::ExtractAddresses;
   else if (command == "count") o.action = BatchAction::CountTic;
-  else return Usage(err, "unknown command '" + std::string(command) + "': extract or count");
+  else if (command == "changes") o.command = Command::Changes;
+  else if (command == "history") o.command = Command::History;
+  else return Usage(err, "unknown command '" + std::string(command) + "': extract, count, changes or history");
+  if (o.command == Command::History && optind < argc)
+    return Usage(err, "extra operand '" + std::string(argv[optind]) + "'");
   for (; optind < argc; ++optind) {
     const std::string source = argv[optind];
     if (source.empty()) return Usage(err, "empty file name for SOURCE");
@@ -274,6 +295,67 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
+int UnreadableRecord(std::ostream& err, const RecordError& e) {
+  err << kProgram << ": " << e.path << ": " << e.problem << '\n';
+  return kExitFileError;
+}
+
+// Flushes the output: a failure to write it is a file error too.
+int Flushed(std::ostream& out, std::ostream& err, int code) {
+  errno = 0;
+  out.flush();
+  if (!out) {
+    const int e = errno;
+    err << kProgram << ": standard output: " << (e ? native::ErrorText(e) : "write error") << '\n';
+    return kExitFileError;
+  }
+  return code;
+}
+
+int ListHistory(const RunSettings& settings, std::ostream& out, std::ostream& err) {
+  int code = kExitDone;
+  for (const std::string& path : ListRecords(settings.DataPath(kHistoryFolderName))) {
+    RunRecord r;
+    if (auto e = ReadRecordHeader(path, r)) {
+      code = UnreadableRecord(err, *e);
+      continue;
+    }
+    out << r.time << '\t' << r.addresses << '\t' << r.names;
+    for (const std::string& source : r.sources) out << '\t' << source;
+    out << '\n';
+  }
+  return Flushed(out, err, code);
+}
+
+int ShowChanges(const RunSettings& settings, const Options& o, std::ostream& out, std::ostream& err,
+                bool errIsTerminal) {
+  std::vector<std::string> sources;
+  for (const std::string& s : o.sources) sources.push_back(s == "-" ? s : AbsolutePath(s));
+  if (sources.empty()) sources.push_back(AbsolutePath(settings.DataPath("indata.txt")));
+  std::string named;
+  for (const std::string& s : sources) named += (named.empty() ? "" : " ") + s;
+  std::optional<RecordError> unreadable;
+  const RunPair runs = FindRunsToCompare(settings.DataPath(kHistoryFolderName), &sources, &unreadable);
+  if (unreadable) UnreadableRecord(err, *unreadable);
+  if (!runs.latest) {
+    err << kProgram << ": no run of " << named << " in the history\n";
+    return kExitFileError;
+  }
+  if (!runs.previous) {
+    err << kProgram << ": no earlier run of " << named << " to compare the run of " << runs.latest->time
+        << " with\n";
+    return kExitFileError;
+  }
+  const std::string report = o.quiet ? std::string() : settings.DataPath("changes.html");
+  const ChangesOutcome outcome = WriteChanges(
+      *runs.latest, *runs.previous, report, settings.conf.engineHost, ChangesReportTexts{},
+      [&out](char sign, std::string_view name) { out << sign << name << '\n'; }, o.wait);
+  if (outcome.recordError) return UnreadableRecord(err, *outcome.recordError);
+  if (outcome.error) return Failed(err, *outcome.error, errIsTerminal);
+  if (o.printPath && !report.empty()) out << report << '\n';
+  return Flushed(out, err, kExitDone);
+}
+
 }  // namespace
 
 int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal,
@@ -297,6 +379,8 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     }
     return kExitFileError;
   }
+  if (o.command == Command::History) return ListHistory(settings, out, err);
+  if (o.command == Command::Changes) return ShowChanges(settings, o, out, err, errIsTerminal);
   BatchRequest request = BuildBatchRequest(settings, o.action, o.sources);
   // The run opens each source once, a regular file only, before it touches
   // anything else; "-" is standard input, read once.
@@ -326,6 +410,10 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   // A cancelled run, or a read or a wait for the lock that the signal cut short.
   if ((outcome.error || outcome.cancelled) && signalled()) return Interrupted(err, *interrupted);
   if (outcome.error) return Failed(err, *outcome.error, errIsTerminal);
+  if (outcome.historyError) {
+    err << kProgram << ": the run is done, but its record could not be kept in the history: "
+        << Shown(outcome.historyError->path, errIsTerminal) << ": " << outcome.historyError->Reason() << '\n';
+  }
 
   if (!o.quiet) {
     const std::size_t distinct = outcome.distinctNames.value_or(0);

@@ -164,6 +164,17 @@ Handle EndingSignalNotice();
 // reaches the thread that reads and waits, and cuts its read short.
 std::thread StartThreadWithoutSignals(std::function<void()> body);
 
+// --- Folders and the clock ------------------------------------------------
+// Makes the folder `path` (its parent must exist); 0 when it is made or a
+// folder of that name stands there already.
+int MakeFolder(const std::string& path);
+
+// The local time, to the second.
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+LocalTime LocalTimeNow();
+
 // True when a file or folder of exactly this path exists; no wildcards.
 bool Exists(const std::string& path);
 // Creates an empty file when nothing of that name exists; an existing file

@@ -8,6 +8,15 @@ bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount
   return true;
 }
 
+std::vector<std::string> RecordedSources(const BatchRequest& request) {
+  std::vector<std::string> recorded;
+  for (std::size_t i = 0; i < request.sources.size(); ++i) {
+    const bool open = request.openSource && i == request.openSourceIndex;
+    recorded.push_back(open ? request.sources[i] : AbsolutePath(request.sources[i]));
+  }
+  return recorded;
+}
+
 BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   BatchOutcome outcome;
   SourceReader sources;
@@ -19,6 +28,11 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   // What an earlier run that died left here is settled first: its set put in
   // one piece, its staging files removed.
   if (outcome.lock.Held() && (outcome.error = SettleReplacements(folder))) return outcome;
+  // The history's folder too; what is left there is only a record, which a
+  // run does without.
+  if (outcome.lock.Held() && !request.historyFolder.empty()) (void)SettleReplacements(request.historyFolder);
+  const bool recorded = request.historyRuns > 0 && !request.historyFolder.empty();
+  const native::LocalTime started = recorded ? native::LocalTimeNow() : native::LocalTime{};
   sources.ReadNothingFromOutputs(request.files);
 
   // The run writes new files; `fresh` names them.
@@ -34,7 +48,7 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
     if (auto e = replacement.Add(*path, *temp)) return fail(*e);
   }
   std::optional<DistinctNameCounter> distinct;
-  if (request.countDistinctNames) distinct.emplace();
+  if (request.countDistinctNames || recorded) distinct.emplace();
   ExtractionConfig config = request;
   config.files = fresh;
   ExtractionResult run = RunExtraction(config, sources, observer, distinct ? &*distinct : nullptr);
@@ -44,8 +58,16 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   if (run.error) return fail(*run.error);
   if (outcome.cancelled) return outcome;
   // Counted before the removal, which holds a set of the names of its own.
+  // The record is written now, from the counted names, and put in place
+  // after the outputs.
+  HistoryWriter history;
   if (distinct) {
     outcome.distinctNames = distinct->Finish();
+    if (recorded) {
+      outcome.historyError = history.Prepare({request.historyFolder, request.historyRuns, started, request.layout,
+                                              RecordedSources(request), static_cast<std::uint64_t>(run.rows)},
+                                             distinct->Names());
+    }
     distinct.reset();
   }
   if (RepeatedNamesToRemove(request.removeRepeats, outcome.addressCount)) {
@@ -58,6 +80,7 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
     if (outcome.cancelled) return outcome;
   }
   if (auto e = replacement.Commit()) return fail(*e);
+  if (recorded && !outcome.historyError) outcome.historyError = history.Commit();
   const bool report = request.action == BatchAction::CountTic;
   const RunFiles& f = request.files;
   outcome.fileToShow = outcome.removed ? (report ? f.distinctReport : f.distinctNames) : (report ? f.report : f.names);

@@ -13,6 +13,7 @@
 #include "report/extraction.h"
 #include "report/report_writer.h"
 #include "report/run_files.h"
+#include "report/run_history.h"
 
 enum class BatchAction {
   ExtractAddresses,  // shows the name list: "outdata.txt", or "ou.txt" after a removal
@@ -42,7 +43,16 @@ struct BatchRequest : ExtractionConfig {
   // Count the distinct names among the hosts found, while the run goes on
   // (on a second thread), for BatchOutcome::distinctNames.
   bool countDistinctNames = false;
+  // The history of runs: a run that completes leaves a record of its
+  // distinct names in this folder, which keeps the latest `historyRuns`
+  // records. 0 records nothing (and the names are not held for it).
+  std::string historyFolder;
+  std::int32_t historyRuns = 0;
 };
+
+// The sources a run records in the history: the full path of each ("-" for
+// standard input).
+std::vector<std::string> RecordedSources(const BatchRequest& request);
 
 struct BatchOutcome {
   std::optional<FileError> error;  // set: nothing is to be shown
@@ -55,6 +65,9 @@ struct BatchOutcome {
   std::string fileToShow;          // the path of the file to show otherwise
   bool removed = false;            // RemoveRepeatedNames ran
   bool cancelled = false;          // the observer stopped it: nothing is to be shown
+  // The run's record could not be written to the history (the run itself
+  // went well and its files are in place).
+  std::optional<FileError> historyError;
   // The data directory stays locked as long as the outcome is kept, so that
   // its caller can read the files it wrote before another run replaces them.
   FolderLock lock;
@@ -78,6 +91,12 @@ struct BatchOutcome {
 // (FileReplacement), only when the run and the removal have finished them.
 // A run that fails or is cancelled leaves every previous file as it was and
 // removes its new ones. Errors name the final files.
+//
+// With request.historyRuns above 0, a run that completes also writes its
+// record beside its final name in request.historyFolder while the data
+// directory is locked, puts it in place after the outputs, and removes the
+// oldest records past historyRuns. A record that cannot be written is
+// outcome.historyError; the run is still done.
 BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer = Unobserved());
 
 // At a start: what a run that died left in the data directory `folder` is

@@ -125,8 +125,11 @@ std::uint64_t NameSet::OffsetOf(const Ref& r) {
 
 std::string_view NameSet::Bytes(const Ref& r) const {
   const std::uint64_t offset = OffsetOf(r);
-  const auto* p = reinterpret_cast<const unsigned char*>(blocks_[offset >> kBlockShift].get() +
-                                                         (offset & (kBlockBytes - 1)));
+  return NameAt(reinterpret_cast<const unsigned char*>(blocks_[offset >> kBlockShift].get() +
+                                                       (offset & (kBlockBytes - 1))));
+}
+
+std::string_view NameSet::NameAt(const unsigned char* p) {
   std::size_t length = 0;
   for (unsigned shift = 0;; shift += 7) {
     const unsigned char c = *p++;
@@ -140,6 +143,12 @@ bool NameSet::Find(std::string_view name, std::size_t hash) const {
   lookupTag_ = TagOf(hash);
   const Table& table = tables_[ShardOf(hash)];
   return table.find(name, hash) != table.end();
+}
+
+bool NameSet::Remove(std::string_view name) {
+  const std::size_t hash = HashOf(name);
+  lookupTag_ = TagOf(hash);
+  return tables_[ShardOf(hash)].erase(name, hash) != 0;
 }
 
 bool NameSet::Insert(std::string_view name, std::size_t hash) {
@@ -159,6 +168,7 @@ void NameSet::Add(std::string_view name, std::size_t hash) {
   if (blocks_.empty() || used_ + kLengthBytes + name.size() > kBlockBytes) {
     if ((blocks_.size() + 1) << kBlockShift > std::uint64_t{1} << kOffsetBits)
       throw std::length_error("NameSet: too many names");
+    if (!blocks_.empty()) blockUsed_.push_back(static_cast<std::uint32_t>(used_));
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
     used_ = 0;
     NotePeak();

@@ -62,6 +62,23 @@ class NameSet {
   // fetched into the cache while a name is looked up.
   std::size_t InsertAll(std::span<const std::string_view> names);
   bool Contains(std::string_view name) const { return Find(name, HashOf(name)); }
+  // Takes the name out of the table (its bytes stay where they are, and
+  // ForEach still gives them); true when the set held it.
+  bool Remove(std::string_view name);
+  // Calls visit(name) for every name ever added, in the order they were
+  // added (removed ones too).
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      const char* p = blocks_[b].get();
+      const char* const end = p + (b + 1 == blocks_.size() ? used_ : blockUsed_[b]);
+      while (p < end) {
+        const std::string_view name = NameAt(reinterpret_cast<const unsigned char*>(p));
+        visit(name);
+        p = name.data() + name.size();
+      }
+    }
+  }
   std::size_t Size() const;
   // Bytes held: the blocks of names and the tables' buckets.
   std::size_t MemoryBytes() const;
@@ -144,9 +161,11 @@ class NameSet {
   const unsigned char* BucketFor(std::size_t hash) const;
   void PrefetchCandidates(std::size_t hash) const;
   std::string_view Bytes(const Ref& r) const;
+  static std::string_view NameAt(const unsigned char* p);
 
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t used_ = 0;  // bytes in use in the last block
+  std::vector<std::uint32_t> blockUsed_;  // and in each block before it
   // The tag of the name being looked up; the name being added and its hash,
   // which the table asks for again.
   mutable unsigned lookupTag_ = 0;
@@ -186,6 +205,8 @@ class DistinctNameCounter {
   // Waits for the thread to count every name added; the number of distinct
   // ones. Rethrows what the set threw (std::length_error past its 64 GiB).
   std::size_t Finish();
+  // The distinct names, in the order first added: after Finish() only.
+  const NameSet& Names() const { return set_; }
 
  private:
   static constexpr std::size_t kBatchBytes = 256 * 1024;

@@ -14,5 +14,7 @@ BatchRequest BuildBatchRequest(const RunSettings& settings, BatchAction action,
   request.engineHost = settings.conf.engineHost;
   request.schemes = settings.conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
   request.removeRepeats = settings.removeRepeats;
+  request.historyFolder = settings.DataPath(kHistoryFolderName);
+  request.historyRuns = settings.conf.historyRuns;
   return request;
 }

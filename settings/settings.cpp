@@ -54,6 +54,8 @@ void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into) {
     else if (key == "maker_site") into.makerSite = value;
     else if (key == "secure_addresses") {
       if (auto number = ParseSettingInt(value)) into.secureAddresses = *number != 0 ? 1 : 0;
+    } else if (key == "history_runs") {
+      if (auto number = ParseSettingInt(value)) into.historyRuns = std::max(*number, 0);
     }
   }
 }

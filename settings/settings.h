@@ -43,12 +43,16 @@ struct BrindlemarkConf {
   // 1: find "https:" and "HTTPS:" addresses too; 0: not (the window's
   // "https links" items show and set it).
   std::int32_t secureAddresses = 0;
+  // How many runs the history in the data directory keeps; 0: none is
+  // recorded.
+  std::int32_t historyRuns = 50;
 };
 inline constexpr const char* kConfFile = "brindlemark.conf";
 // Parses "key = value" lines; '#' starts a comment line. Unknown keys are
 // ignored, and so is a UTF-8 byte-order mark at the start. secure_addresses
 // takes a number: 0 off, any other on; a value that is not a number leaves it
-// as it was.
+// as it was. history_runs takes a number of 0 or more (a negative one counts
+// as 0); a value that is not a number leaves it as it was.
 void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into);
 void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into);
 

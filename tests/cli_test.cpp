@@ -352,8 +352,8 @@ TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
     int code;
     std::string err;
   } cases[] = {
-      {{}, kExitUsage, "brindlemark-batch: missing command: extract or count" + usage},
-      {{"report"}, kExitUsage, "brindlemark-batch: unknown command 'report': extract or count" + usage},
+      {{}, kExitUsage, "brindlemark-batch: missing command: extract, count, changes or history" + usage},
+      {{"report"}, kExitUsage, "brindlemark-batch: unknown command 'report': extract, count, changes or history" + usage},
       {{"--frobnicate", "count"}, kExitUsage, "brindlemark-batch: unrecognized option '--frobnicate'" + usage},
       {{"count", "-z"}, kExitUsage, "brindlemark-batch: invalid option -- 'z'" + usage},
       {{"count", "--data-dir"}, kExitUsage, "brindlemark-batch: option '--data-dir' requires an argument" + usage},

@@ -22,6 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::set<std::string> kOutputs = {"o.txt", "outdata.txt", "out.html", "ou.txt", "oud.html"};
+// The outputs and the history of runs, with its records.
+const std::set<std::string> kDataDirectoryOwn = [] {
+  std::set<std::string> own = kOutputs;
+  own.insert({"history", "history/"});
+  return own;
+}();
 const std::set<std::string> kSettingsFiles = {"set.txt", "setb.txt", "setr.txt", "sett.txt", "setf.txt"};
 
 void PutUserFiles(const std::string& folder) {
@@ -79,7 +85,7 @@ TEST_F(AppTest, ARunAndARemovalChangeOnlyTheOutputsOfTheDataDirectory) {
   EXPECT_TRUE(platform.exceptions.empty());
   EXPECT_EQ(platform.launches.size(), 11u);
   EXPECT_EQ(ReadFile(dir / "ou.txt"), "a.example\nb.example\n");
-  std::set<std::string> own = kOutputs;
+  std::set<std::string> own = kDataDirectoryOwn;
   own.insert(kSettingsFiles.begin(), kSettingsFiles.end());
   ExpectOnlyOwnFilesDiffer(before, Take(dir.Path()), own, "data directory");
 }
@@ -103,7 +109,7 @@ TEST_F(AppTest, TheWorkingFolderGetsOnlyTheSettingsFiles) {
   EXPECT_TRUE(platform.exceptions.empty());
   EXPECT_EQ(platform.boxes.size(), 1u);  // the first start's request
   EXPECT_EQ(platform.launches.size(), 11u);
-  ExpectOnlyOwnFilesDiffer(dataBefore, Take(data.Path()), kOutputs, "data directory");
+  ExpectOnlyOwnFilesDiffer(dataBefore, Take(data.Path()), kDataDirectoryOwn, "data directory");
   ExpectOnlyOwnFilesDiffer(workBefore, Take(dir.Path()), kSettingsFiles, "working folder");
   EXPECT_EQ(ReadFile(dir / "sett.txt"), data.Path() + "/");
 }

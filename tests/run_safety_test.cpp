@@ -62,6 +62,8 @@ class RunSafety : public ::testing::Test {
     fs::create_directory(settings);
     WriteFile(settings + "/sett.txt", data + "/");
     WriteFile(settings + "/setr.txt", "1");
+    // The runs here write the outputs alone; the history has tests of its own.
+    WriteFile(settings + "/brindlemark.conf", "history_runs = 0\n");
     for (const char* name : kOutputs) WriteFile(data + "/" + name, std::string("previous ") + name);
     WriteFile(data + "/indata.txt", "http://indata.example/ http://indata.example/\n");
     previous = FilesOf(data);

@@ -206,3 +206,40 @@ BoxText EmptyInputBox(std::int32_t language) {
 // --- the About boxes -------------------------------------------------------
 
 std::string HomePageLinkText(std::int32_t) { return "Brindlemark home page"; }
+
+// --- the history of runs and the changes report ---------------------------
+
+std::string HistoryNotKeptText(std::int32_t language, const FileError& e) {
+  return Pick(language, "Прогон выполнен, но запись о нём не сохранена в истории.\n\n",
+              "The run is done, but its record could not be kept in the history.\n\n") +
+         FileWarningText(language, e.action, e.path, e.code);
+}
+
+std::string NoRecordedRunText(std::int32_t language) {
+  return Pick(language,
+              "В истории нет ни одного прогона: сравнивать нечего. Выполните \"Определить тИЦ\" или "
+              "\"Извлечь WWW адреса\".",
+              "No run is recorded in the history yet: there is nothing to compare. Run \"Count TIC\" or "
+              "\"Extract WWW addresses\" first.");
+}
+
+std::string NoEarlierRunText(std::int32_t language, const std::string& sources) {
+  return Pick(language, "Нет прежнего прогона того же источника, с которым можно сравнить последний:\n",
+              "There is no earlier run of the same source to compare the latest one with:\n") +
+         sources +
+         Pick(language, "\n\nВыполните команду для этого источника ещё раз, и изменения можно будет увидеть.",
+              "\n\nRun the command on this source again, and the changes can be shown.");
+}
+
+std::string UnreadableRecordText(std::int32_t language, const std::string& path, const std::string& problem) {
+  return Pick(language, "Запись истории не читается:\n", "A record of the history cannot be read:\n") + path +
+         "\n" + problem;
+}
+
+std::array<std::string, 9> ChangesWords(std::int32_t language) {
+  if (language == kEnglish)
+    return {"Changes since the previous report", "Latest run", "Previous run", "Sources", "addresses",
+            "distinct names", "New names", "Names gone", "Names unchanged"};
+  return {"Изменения с прошлого отчёта", "Последний прогон", "Предыдущий прогон", "Источники", "адресов",
+          "различных имён", "Новые имена", "Исчезнувшие имена", "Имён без изменений"};
+}

@@ -10,6 +10,7 @@
 // texts/ sits on the settings/ floor and includes only platform/: app/, about/ and lookup/ all include it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -90,6 +91,23 @@ std::string NameListStageText(std::int32_t language, const std::string& path);
 // The question after a run that found no "http:" address in a source that
 // holds "https:" ones: whether to find those too (Yes) and run again.
 BoxText SecureLinksQuestion(std::int32_t language);
+
+// --- the history of runs and the changes report ---------------------------
+
+// A run that went well but whose record could not be kept in the history:
+// that, then the file and the reason as FileWarningText gives them.
+std::string HistoryNotKeptText(std::int32_t language, const FileError& e);
+// "Changes since the previous report" with no run recorded at all, and with
+// no earlier run of the latest run's sources.
+std::string NoRecordedRunText(std::int32_t language);
+std::string NoEarlierRunText(std::int32_t language, const std::string& sources);
+// A record of the history that cannot be read: its file and what is wrong.
+std::string UnreadableRecordText(std::int32_t language, const std::string& path, const std::string& problem);
+
+// The words of "changes.html" in the interface language, in UTF-8, in the
+// order of report/changes_report.h's ChangesReportTexts: title, latest run,
+// previous run, sources, addresses, distinct names, new, gone, unchanged.
+std::array<std::string, 9> ChangesWords(std::int32_t language);
 
 // --- the single-site lookup -----------------------------------------------
 

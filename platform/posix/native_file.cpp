@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <vector>
 #include <string_view>
@@ -282,12 +284,12 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
   }
   const int code = errno;
   ::closedir(dir);
   return code;
 }
-
 
 namespace {
 
@@ -373,6 +375,21 @@ void UnlockFolder(Handle lock) {
   // Closing releases the lock: the folder's, and its lock file's when taken too.
   ::close(static_cast<int>(lock & 0xFFFFFFFF));
   if (lock >> 32) ::close(static_cast<int>((lock >> 32) - 1));
+}
+
+int MakeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return 0;
+  const int code = errno;
+  struct stat st;
+  if (code == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  return code;
+}
+
+LocalTime LocalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  struct tm t {};
+  ::localtime_r(&now, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
 
 bool Exists(const std::string& path) {

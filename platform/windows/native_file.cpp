@@ -349,8 +349,9 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names) {
     // Names of any script come back as UTF-8; the program's own are ASCII.
     names.push_back(Utf8FromWide(name));
   } while (FindNextFileW(h, &found));
+  const DWORD error = GetLastError();
   FindClose(h);
-  return 0;
+  return error == ERROR_NO_MORE_FILES ? 0 : ErrnoFromWin32(error);
 }
 
 int RemoveFile(const std::string& path) {
@@ -391,6 +392,20 @@ int LockFolder(const std::string& folder, bool wait, Handle& lock) {
 
 void UnlockFolder(Handle lock) {
   if (lock != kNoFile) CloseHandle(H(lock));  // closing releases the lock
+}
+
+int MakeFolder(const std::string& path) {
+  const std::wstring wide = WideFromTarget(path);
+  if (CreateDirectoryW(wide.c_str(), nullptr)) return 0;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS && IsFolder(wide)) return 0;
+  return ErrnoFromWin32(error);
+}
+
+LocalTime LocalTimeNow() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
 bool Exists(const std::string& path) {

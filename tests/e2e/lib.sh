@@ -156,7 +156,9 @@ expect_last_launch() {
 }
 
 # The working folder's files: names, sizes, times and contents.
-files_state() { (cd "$APP_DIR" && ls -l --time-style=full-iso && md5sum -- *); }
+files_state() {
+  (cd "$APP_DIR" && ls -lR --time-style=full-iso && find . -type f -print0 | sort -z | xargs -0 md5sum --)
+}
 
 # After a cancelled file dialog: the dialog closed, the files as they were
 # ($1, from files_state), still $2 launches, and the program still running.

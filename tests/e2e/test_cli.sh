@@ -83,8 +83,38 @@ out=$(env -u DISPLAY XDG_CONFIG_HOME="$WORK/xdg" "$BIN" -p --data-dir "$WORK/oth
   || fail "with XDG_CONFIG_HOME: '$out'"
 grep -q 'http://www.yandex.ru/cycounter?' "$WORK/other/out.html" || fail "default engine host"
 
+# The history: every run is recorded; changes compares the latest run of a
+# source with the one before it.
+HIST=$WORK/hist
+mkdir -p "$HIST"
+printf '<a href="http://old.ru/">o</a> http://kept.ru\n' > "$WORK/week1.htm"
+batch --data-dir "$HIST" -q count "$WORK/week1.htm" || fail "history: first run"
+code=0; batch --data-dir "$HIST" changes "$WORK/week1.htm" > "$WORK/stdout" 2> "$WORK/stderr" || code=$?
+[ "$code" -eq 1 ] || fail "changes without an earlier run: exit $code"
+grep -q "no earlier run of $WORK/week1.htm" "$WORK/stderr" || fail "changes without an earlier run: $(cat "$WORK/stderr")"
+[ ! -e "$HIST/changes.html" ] || fail "changes.html written without an earlier run"
+printf 'http://kept.ru http://new.ru http://new.ru\n' > "$WORK/week1.htm"
+batch --data-dir "$HIST" count "$WORK/week1.htm" > /dev/null || fail "history: second run"
+out=$(batch --data-dir "$HIST" -q changes "$WORK/week1.htm") || fail "changes -q: exit $?"
+[ "$out" = $'+new.ru\n-old.ru' ] || fail "changes -q: '$out'"
+[ ! -e "$HIST/changes.html" ] || fail "changes -q wrote changes.html"
+out=$(batch --data-dir "$HIST" changes "$WORK/week1.htm") || fail "changes: exit $?"
+[ "$out" = $'+new.ru\n-old.ru' ] || fail "changes: '$out'"
+grep -q 'charset=windows-1251' "$HIST/changes.html" || fail "changes.html: no character set"
+[ "$(grep -o 'host=new.ru' "$HIST/changes.html" | wc -l)" -eq 1 ] || fail "changes.html: the new row"
+out=$(batch --data-dir "$HIST" history) || fail "history: exit $?"
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] || fail "history: '$out'"
+printf '%s\n' "$out" | head -1 | grep -qP "^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t3\t2\t$WORK/week1.htm\$" || fail "history: '$out'"
+code=0; batch --data-dir "$HIST" changes > /dev/null 2>&1 || code=$?
+[ "$code" -eq 1 ] || fail "changes of the data file, never run: exit $code"
+printf 'history_runs = 0\n' >> "$SETTINGS/brindlemark.conf"
+batch --data-dir "$HIST" -q count "$WORK/week1.htm" || fail "history_runs = 0: run"
+[ "$(ls "$HIST/history" | wc -l)" -eq 2 ] || fail "history_runs = 0 recorded a run"
+sed -i '/history_runs/d' "$SETTINGS/brindlemark.conf"
+
 # Exit codes; nothing in the data directory changes.
-before=$(cd "$DATA" && md5sum *)
+state() { (cd "$DATA" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+before=$(state)
 expect_exit() {
   local want=$1 message=$2; shift 2
   local code=0
@@ -92,7 +122,7 @@ expect_exit() {
   [ "$code" -eq "$want" ] || fail "$*: exit $code, want $want"
   grep -qF -- "$message" "$WORK/stderr" || fail "$*: stderr '$(cat "$WORK/stderr")'"
   [ ! -s "$WORK/stdout" ] || fail "$*: stdout '$(cat "$WORK/stdout")'"
-  [ "$(cd "$DATA" && md5sum *)" = "$before" ] || fail "$*: the data directory changed"
+  [ "$(state)" = "$before" ] || fail "$*: the data directory changed"
 }
 expect_exit 1 "brindlemark-batch: $WORK/missing.htm: No such file or directory" count "$WORK/missing.htm"
 expect_exit 1 "brindlemark-batch: $WORK/nowhere/sett.txt: No such file or directory" --settings "$WORK/nowhere" count
@@ -101,5 +131,7 @@ expect_exit 2 "standard input (-) given twice" count - "$WORK/page.htm" - < "$WO
 expect_exit 2 "unrecognized option '--colour'" --colour count
 expect_exit 2 "missing command" -r
 expect_exit 2 "unknown command 'tally'" tally
+expect_exit 2 "extra operand 'x'" history x
+expect_exit 2 "empty file name for SOURCE" changes ""
 batch --help | grep -q '^Usage: brindlemark-batch' || fail "--help"
 echo "brindlemark-batch: ok"

@@ -201,6 +201,8 @@ void RunBadInputCases(std::span<const BadInputCase> cases) {
           if (env.dataDir.starts_with(dir.Path() + "/")) {
             const std::string inside = env.dataDir.substr(dir.Path().size() + 1);
             for (const char* name : kOutputs) own.insert(inside + name);
+            own.insert(inside + "history");
+            own.insert(inside + "history/");
           }
           ExpectOnlyOwnFilesDiffer(before, after, own, c.what);
           delete Form1;

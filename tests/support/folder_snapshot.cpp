@@ -80,6 +80,11 @@ void ExpectOnlyOwnFilesDiffer(const Snapshot& before, const Snapshot& after, con
   for (const auto& [path, entry] : after) paths.insert(path);
   for (const std::string& path : paths) {
     if (own.count(path)) continue;
+    // An own folder ("history/") owns everything in it.
+    bool inOwnFolder = false;
+    for (std::size_t slash = path.find('/'); slash != std::string::npos && !inOwnFolder; slash = path.find('/', slash + 1))
+      inOwnFolder = own.count(path.substr(0, slash + 1)) != 0;
+    if (inOwnFolder) continue;
     const auto b = before.find(path), a = after.find(path);
     if (b == before.end()) ADD_FAILURE() << where << ": created " << path.substr(0, 300);
     else if (a == after.end()) ADD_FAILURE() << where << ": removed " << path.substr(0, 300);

@@ -28,5 +28,6 @@ Snapshot Take(const std::string& folder);
 std::vector<std::string> EntryNames(int dirFd);
 
 // Every path of before or after that is not in `own` is there in both, alike.
+// An own name that ends in '/' is a folder whose entries are all own.
 void ExpectOnlyOwnFilesDiffer(const Snapshot& before, const Snapshot& after, const std::set<std::string>& own,
                               const std::string& where);

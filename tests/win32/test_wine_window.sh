@@ -70,6 +70,21 @@ wait_launches 2
 expect_last_launch xdg-open "file://$APP_DIR/out.html"
 expect_bytes "$APP_DIR/outdata.txt" 'a.ru\r\nb.ru\r\n'
 
+# Count TIC again a while later, then File > "Changes since the previous
+# report" (the item above Exit): changes.html to the shell, with the new and
+# the gone host, in CR LF lines.
+printf 'see http://b.ru and http://c.ru\r\n' > "$APP_DIR/indata.txt"
+keys "$main" ctrl+t
+wait_launches 3
+menu_keys "$main" Down Up Up Return
+wait_launches 4
+expect_last_launch xdg-open "file://$APP_DIR/changes.html"
+grep -q 'host=c.ru' "$APP_DIR/changes.html" || fail "changes.html has no row for c.ru"
+grep -q 'host=a.ru' "$APP_DIR/changes.html" || fail "changes.html has no row for a.ru"
+grep -q '<TITLE>Changes since the previous report' "$APP_DIR/changes.html" || fail "changes.html is not in English"
+[ "$(tail -c 2 "$APP_DIR/changes.html" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "changes.html does not end in CR LF"
+ls "$APP_DIR/history" | grep -qE '^000002-[0-9]{8}-[0-9]{6}\.txt$' || fail "history: $(ls "$APP_DIR/history")"
+
 # The English About box, and Enter closes it.
 menu_keys "$main" Right Right Down Down Return     # Help > About
 about=$(wait_window "About")
@@ -83,7 +98,7 @@ expect_file "$APP_DIR/setb.txt" "1"
 click_at "$main" 300 44 menu   # into the input field
 type_text "$main" "www.example.ru"
 keys "$main" ctrl+a
-wait_launches 3
+wait_launches 5
 expect_last_launch iexplore.exe "http://yaca.yandex.ru/yca/cy/ch/www.example.ru"
 
 # Back to Russian from the menu ("Language" > "Russian"), and the Russian window.

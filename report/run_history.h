@@ -1,0 +1,208 @@
+// The history of runs: one record for every extraction run that completed,
+// in the folder "history" of the data directory, and the comparison of two
+// records of the same sources.
+//
+// A record is a plain text file named "NNNNNN-YYYYMMDD-HHMMSS.txt" (its
+// number, counted up from 1, and the local time of the run): a header of
+// "key: value" lines, one empty line, then the run's distinct names in the
+// order first found, one a line:
+//
+//   Brindlemark run
+//   time: 2026-12-15 20:31:05
+//   layout: data            (or "chosen")
+//   addresses: 1720000
+//   names: 100000
+//   source: /home/me/tic/indata.txt     (one line per source)
+//
+//   www.example.com
+//   ...
+//
+// A name holds neither a line end nor a NUL byte, and is never empty, so the
+// names read back exactly as they were found.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "report/name_set.h"
+#include "report/report_writer.h"
+
+inline constexpr const char* kHistoryFolderName = "history";
+inline constexpr std::int32_t kDefaultHistoryRuns = 50;
+
+// What a record's header says.
+struct RunRecord {
+  std::string path;                  // the record file
+  std::uint64_t number = 0;          // from its name
+  std::string time;                  // "YYYY-MM-DD HH:MM:SS"
+  Layout layout = Layout::DataFile;  // the rows' form in its report
+  std::uint64_t addresses = 0;
+  std::uint64_t names = 0;
+  std::vector<std::string> sources;  // full paths, in the run's order
+};
+
+// A record that cannot be read as one: the file and what is wrong with it.
+struct RecordError {
+  std::string path;
+  std::string problem;  // English: "line 3: no 'addresses:' line", a file error's reason...
+};
+
+// "2026-12-15 20:31:05" and "20261215-203105".
+std::string RecordTime(const native::LocalTime& t);
+std::string RecordNameTime(const native::LocalTime& t);
+
+// The text of a record's header, up to and with its empty line.
+std::string RecordHeader(const RunRecord& record);
+
+// Reads a record's header. Anything that is not a header of this form
+// (random bytes, a cut file) gives a RecordError, never more.
+std::optional<RecordError> ReadRecordHeader(const std::string& path, RunRecord& into);
+// The same from the bytes of a file: `namesAt` is where its names begin.
+std::optional<std::string> ParseRecordHeader(std::string_view bytes, RunRecord& into, std::size_t& namesAt);
+
+// Reads a whole record: its header, then each name in turn to visit(name).
+// The names must be as many as the header says, each non-empty and free of
+// NUL bytes; otherwise a RecordError (visit may have seen some names).
+template <class Visit>
+std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visit);
+
+// The records of the history folder, newest (highest number) first; files
+// whose names are not record names are left out. A missing folder has none.
+std::vector<std::string> ListRecords(const std::string& historyFolder);
+
+// What a run that completed leaves in the history.
+struct RunToRecord {
+  std::string historyFolder;          // "history" of the data directory
+  std::int32_t keep = kDefaultHistoryRuns;  // records kept; 0 writes none
+  native::LocalTime time;
+  Layout layout = Layout::DataFile;
+  std::vector<std::string> sources;
+  std::uint64_t addresses = 0;
+};
+
+// Writing a record: Prepare writes it whole beside its final name (making
+// the folder when missing); Commit puts it in place and then removes the
+// oldest records past `keep`. A record never prepared or committed leaves
+// nothing behind.
+class HistoryWriter {
+ public:
+  std::optional<FileError> Prepare(const RunToRecord& run, const NameSet& names);
+  std::optional<FileError> Commit();
+
+ private:
+  RunToRecord run_;
+  std::string final_;
+  FileReplacement replacement_;
+};
+
+// The comparison of two runs: the names of `latest` that `previous` lacks
+// (new, in the latest run's order) and those of `previous` that `latest`
+// lacks (gone, in the previous run's order), and how many both hold.
+// Holds the previous run's names in a NameSet: its bytes and about 14 bytes
+// a name.
+struct RunComparison {
+  std::uint64_t unchanged = 0;
+  std::uint64_t added = 0;
+  std::uint64_t gone = 0;
+};
+template <class OnNew, class OnGone>
+std::optional<RecordError> CompareRuns(const RunRecord& latest, const RunRecord& previous, OnNew&& onNew,
+                                       OnGone&& onGone, RunComparison& result);
+
+// Whether two runs read the same sources: the same paths, in the same order.
+bool SameSources(const RunRecord& a, const RunRecord& b);
+
+// The two runs to compare: the latest of `sources` (or, without sources,
+// the latest run of all) and the one before it of the same sources.
+struct RunPair {
+  std::optional<RunRecord> latest;
+  std::optional<RunRecord> previous;
+};
+// Records that cannot be read are passed over; the first such error goes
+// to `unreadable` when given.
+RunPair FindRunsToCompare(const std::string& historyFolder, const std::vector<std::string>* sources,
+                          std::optional<RecordError>* unreadable = nullptr);
+
+// --- templates -------------------------------------------------------------
+
+template <class Visit>
+std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visit) {
+  // A read window no longer than the longest name and its line end: the
+  // reader keeps that many bytes ahead, moving its buffer's rest to its
+  // start whenever fewer are left.
+  constexpr std::size_t kLimit = NameSet::kMaxNameBytes + 2;
+  LineReader reader;
+  if (auto e = reader.Open(record.path, LineEnds::Raw)) return RecordError{record.path, e->Reason()};
+  std::string_view line;
+  // The header again, up to its empty line.
+  for (;;) {
+    if (!reader.ReadLine(line, kLimit)) return RecordError{record.path, "no names after the header"};
+    if (line == "\n") break;
+  }
+  std::uint64_t count = 0;
+  while (reader.ReadLine(line, kLimit)) {
+    if (line.empty() || line.back() != '\n') return RecordError{record.path, "the last name has no line end"};
+    line.remove_suffix(1);
+    if (line.empty()) return RecordError{record.path, "an empty line among the names"};
+    if (line.find('\0') != std::string_view::npos) return RecordError{record.path, "a NUL byte in a name"};
+    if (line.size() > NameSet::kMaxNameBytes) return RecordError{record.path, "a name too long"};
+    if (++count > record.names) break;
+    visit(line);
+  }
+  if (auto e = reader.Error()) return RecordError{record.path, e->Reason()};
+  if (count != record.names)
+    return RecordError{record.path, "the header counts " + std::to_string(record.names) + " names, the file has " +
+                                        (count > record.names ? "more" : std::to_string(count))};
+  return std::nullopt;
+}
+
+template <class OnNew, class OnGone>
+std::optional<RecordError> CompareRuns(const RunRecord& latest, const RunRecord& previous, OnNew&& onNew,
+                                       OnGone&& onGone, RunComparison& result) {
+  result = {};
+  NameSet before;
+  // The previous run's names go into the set in batches, whose lookups the
+  // set overlaps (InsertAll). The batch's bytes never move: it is flushed
+  // before a name could overflow them.
+  constexpr std::size_t kBatchBytes = 256 * 1024;
+  const auto bytes = std::make_unique_for_overwrite<char[]>(kBatchBytes + NameSet::kMaxNameBytes);
+  std::size_t used = 0;
+  std::vector<std::string_view> batch;
+  const auto flush = [&] {
+    before.InsertAll(batch);
+    batch.clear();
+    used = 0;
+  };
+  if (auto e = ReadRecordNames(previous, [&](std::string_view name) {
+        std::memcpy(bytes.get() + used, name.data(), name.size());
+        batch.emplace_back(bytes.get() + used, name.size());
+        used += name.size();
+        if (used >= kBatchBytes) flush();
+      }))
+    return e;
+  flush();
+  // A name of the latest run that the previous one held is taken out of the
+  // set: what stays in it is gone.
+  if (auto e = ReadRecordNames(latest, [&](std::string_view name) {
+        if (before.Remove(name)) {
+          ++result.unchanged;
+        } else {
+          ++result.added;
+          onNew(name);
+        }
+      }))
+    return e;
+  before.ForEach([&](std::string_view name) {
+    if (before.Contains(name)) {
+      ++result.gone;
+      onGone(name);
+    }
+  });
+  return std::nullopt;
+}

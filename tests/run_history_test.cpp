@@ -1,0 +1,228 @@
+// The history of runs and "Changes since the previous report", through the
+// main window on the scripted platform; the history's record format.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "report/changes_report.h"
+#include "report/run_history.h"
+#include "support/scripted_platform.h"
+#include "support/temp_dir.h"
+#include "texts/interface_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class History : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    form = std::make_unique<TForm1>();
+    DataDir = dir.Path() + "/";
+    DataDirLength = static_cast<std::int32_t>(DataDir.size());
+  }
+  void TearDown() override {
+    form.reset();
+    ResetProgramState();
+  }
+  std::string In(const std::string& name) const { return dir / name; }
+
+  // "Count TIC" on the data file, or on a chosen file, holding `text`.
+  void Count(const std::string& text, bool chosen = false) {
+    if (chosen) {
+      WriteFile(In("chosen.htm"), text);
+      platform.Confirm(In("chosen.htm"));
+      form->Click("N10");
+    } else {
+      WriteFile(In("indata.txt"), text);
+      form->Click("N8");
+    }
+  }
+  // The records of the history, oldest first: each one's names.
+  std::vector<std::string> Records() const {
+    std::vector<std::string> paths = ListRecords(In("history"));
+    std::reverse(paths.begin(), paths.end());
+    std::vector<std::string> names;
+    for (const std::string& p : paths) {
+      const std::string bytes = ReadFile(p);
+      names.push_back(bytes.substr(bytes.find("\n\n") + 2));
+    }
+    return names;
+  }
+
+  ScriptedPlatform platform;
+  TempDir dir;
+  WorkingDirectory cwd{dir.Path()};
+  std::unique_ptr<TForm1> form;
+};
+
+ScriptedPlatform::Launch Shell(const Form* owner, std::string target) { return {true, owner, "", target}; }
+
+// The rows of a report: what stands between its header's table and its trailer.
+std::string RowsOf(const std::string& report) {
+  const std::string start = "<table border=\"2\" width=\"500\"> ";
+  const std::size_t from = report.find(start) + start.size();
+  return report.substr(from, report.find("</table>", from) - from);
+}
+
+// Two runs of one source, and what the second changed.
+TEST_F(History, TwoRunsOfOneSource) {
+  const struct {
+    const char* name;
+    const char* first;
+    const char* second;
+    const char* records;  // the second record's names
+    std::vector<std::string> lines;  // of "changes" after the second run
+    std::uint64_t unchanged;
+  } cases[] = {
+      {"added", "http://a.ru\n", "http://a.ru http://b.ru\n", "a.ru\nb.ru\n", {"+b.ru"}, 1},
+      {"gone", "http://a.ru http://b.ru\n", "http://b.ru\n", "b.ru\n", {"-a.ru"}, 1},
+      {"reordered", "http://a.ru http://b.ru\n", "http://b.ru http://a.ru\n", "b.ru\na.ru\n", {}, 2},
+      {"repeated", "http://a.ru\n", "http://a.ru http://c.ru http://a.ru http://c.ru\n", "a.ru\nc.ru\n",
+       {"+c.ru"}, 1},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(In("history"));
+    Count(c.first);
+    Count(c.second);
+    const std::vector<std::string> records = Records();
+    ASSERT_EQ(records.size(), 2u) << c.name;
+    EXPECT_EQ(records[1], c.records) << c.name;
+    const RunPair runs = FindRunsToCompare(In("history"), nullptr);
+    ASSERT_TRUE(runs.previous) << c.name;
+    std::vector<std::string> lines;
+    RunComparison counts;
+    ASSERT_FALSE(CompareRuns(
+        *runs.latest, *runs.previous, [&](std::string_view n) { lines.push_back("+" + std::string(n)); },
+        [&](std::string_view n) { lines.push_back("-" + std::string(n)); }, counts))
+        << c.name;
+    EXPECT_EQ(lines, c.lines) << c.name;
+    EXPECT_EQ(counts.unchanged, c.unchanged) << c.name;
+  }
+}
+
+// The rows of changes.html are out.html's rows for the same names, byte for
+// byte, in both layouts; the report opens as out.html does.
+TEST_F(History, ChangesRowsAreReportRows) {
+  for (bool chosen : {false, true}) {
+    fs::remove_all(In("history"));
+    Count("http://gone1.ru http://gone2.ru\n", chosen);
+    const std::string goneRows = RowsOf(ReadFile(In("out.html")));
+    Count("http://new1.ru http://new2.ru\n", chosen);
+    const std::string newRows = RowsOf(ReadFile(In("out.html")));
+    platform.Forget();
+    form->Click("Changes1");
+    ASSERT_TRUE(platform.boxes.empty()) << platform.boxes[0].text;
+    EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In("changes.html"))});
+    const std::string changes = ReadFile(In("changes.html"));
+    EXPECT_TRUE(changes.starts_with("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
+                                    "charset=windows-1251\">"));
+    const std::size_t added = changes.find("<h3>" + HtmlText("Новые имена") + "</h3>\n");
+    const std::size_t gone = changes.find("<h3>" + HtmlText("Исчезнувшие имена") + "</h3>\n");
+    ASSERT_NE(added, std::string::npos);
+    ASSERT_NE(gone, std::string::npos);
+    EXPECT_EQ(RowsOf(changes.substr(added)), newRows) << chosen;
+    EXPECT_EQ(RowsOf(changes.substr(gone)), goneRows) << chosen;
+    EXPECT_NE(changes.find(HtmlText("Имён без изменений") + ": 0</p>"), std::string::npos);
+  }
+}
+
+// No earlier run of the latest run's sources: a warning in the interface
+// language, and nothing written.
+TEST_F(History, NoEarlierRunOfTheSameSource) {
+  for (bool english : {false, true}) {
+    fs::remove_all(In("history"));
+    if (english) form->Click("Button9");
+    else form->Click("Button8");
+    platform.Forget();
+    form->Click(english ? "Changes1" : "N29");
+    EXPECT_EQ(platform.boxes.at(0).text, NoRecordedRunText(InterfaceLanguage));
+    Count("http://a.ru\n");
+    Count("http://a.ru\n", true);  // another source
+    platform.Forget();
+    form->Click(english ? "Changes1" : "N29");
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, NoEarlierRunText(InterfaceLanguage, In("chosen.htm")));
+    EXPECT_TRUE(platform.launches.empty());
+    EXPECT_FALSE(Exists(In("changes.html")));
+  }
+}
+
+// A cancelled run and a failed run leave no record.
+TEST_F(History, CancelledAndFailedRunsRecordNothing) {
+  Count("http://a.ru\n");
+  platform.cancelAt = {0, 1};
+  Count("http://b.ru\n");
+  ASSERT_TRUE(platform.progressRuns.back().cancelled);
+  platform.cancelAt = {};
+  fs::remove(In("out.html"));
+  ASSERT_EQ(::mkdir(In("out.html").c_str(), 0777), 0);  // cannot be replaced: the run fails
+  platform.Forget();
+  Count("http://c.ru\n");
+  EXPECT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(Records(), std::vector<std::string>{"a.ru\n"});
+}
+
+// history_runs: how many records are kept of five runs; 0 writes none.
+TEST_F(History, HistoryRunsKeepsTheNewest) {
+  const struct {
+    std::int32_t keep;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {0, {}},
+      {1, {"e.ru\n"}},
+      {3, {"c.ru\n", "d.ru\n", "e.ru\n"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(In("history"));
+    Conf.historyRuns = c.keep;
+    for (const char* host : {"a", "b", "c", "d", "e"}) Count(std::string("http://") + host + ".ru\n");
+    EXPECT_EQ(Records(), c.kept) << c.keep;
+    EXPECT_EQ(Exists(In("history")), c.keep != 0) << c.keep;
+  }
+}
+
+// A history folder that cannot be written: the run is done and shown, and
+// says so once.
+TEST_F(History, UnwritableHistoryFolder) {
+  WriteFile(In("history"), "a file where the folder would be");
+  platform.Forget();
+  Count("http://a.ru\n");
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text, HistoryNotKeptText(InterfaceLanguage, {FileAction::Write, In("history"), EEXIST}));
+  EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In("out.html"))});
+  EXPECT_EQ(ReadFile(In("outdata.txt")), "a.ru\n");
+}
+
+// The record's header reads back as written; anything else is a clear error.
+TEST(RunRecord, HeaderRoundTripAndBadRecords) {
+  RunRecord r;
+  r.time = "2026-12-15 20:31:05";
+  r.layout = Layout::ChosenFile;
+  r.addresses = 7;
+  r.names = 2;
+  r.sources = {"/a b/c.htm", "/d.txt"};
+  const std::string header = RecordHeader(r);
+  RunRecord back;
+  std::size_t at = 0;
+  ASSERT_FALSE(ParseRecordHeader(header + "x\ny\n", back, at));
+  EXPECT_EQ(at, header.size());
+  EXPECT_EQ(RecordHeader(back), header);
+  for (const char* bad : {"", "\n\n", "Brindlemark run\n", "Brindlemark run\ntime: 1\n\n",
+                          "Brindlemark run\ntime: t\nlayout: data\naddresses: x\nnames: 1\nsource: /a\n\n",
+                          "Brindlemark run\ntime: t\nlayout: data\naddresses: 1\nnames: 1\n\n"}) {
+    RunRecord into;
+    EXPECT_TRUE(ParseRecordHeader(bad, into, at)) << bad;
+  }
+}
+
+}  // namespace
