@@ -12,13 +12,15 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   InstallQtTranslations();
   WindowPlatform platform;
+  platform.EndOnSignals();
+  int code = 0;
   try {
     SetApplicationTitle(kApplicationTitle);
     QApplication::setApplicationName("Brindlemark");
     QApplication::setWindowIcon(QIcon(":/brindlemark.png"));
-    if (StartUp()) platform.Run();
+    if (StartUp()) code = platform.Run();
   } catch (const std::exception& e) {
     platform.ShowException(e.what());
   }
-  return 0;
+  return code;
 }

@@ -155,6 +155,7 @@ void StopWaitsOn(const volatile std::sig_atomic_t* flag);
 //     started (nohup, a background job). Faults (SIGSEGV...) and SIGABRT
 //     keep their default.
 //   Windows: Ctrl+C, Ctrl+Break and SIGTERM, through the C runtime.
+// A child forked without exec keeps the signals' usual effect.
 void CatchEndingSignals(volatile std::sig_atomic_t* flag);
 // After CatchEndingSignals: a descriptor that becomes readable when such a
 // signal came, for a window's event loop; kNoFile where there is none.

@@ -50,8 +50,19 @@ namespace {
 volatile std::sig_atomic_t* endingFlag = nullptr;
 int endingNotice[2] = {-1, -1};
 
+pid_t endingCatcher = 0;
+
 extern "C" void OnEndingSignal(int signal) {
   const int saved = errno;
+  // A child forked without exec (the one that watches a started program)
+  // shares the notice pipe: there the signal does what it would have done,
+  // and never tells the parent that it should end.
+  if (::getpid() != endingCatcher) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    errno = saved;
+    return;
+  }
   if (*endingFlag == 0) *endingFlag = signal;
   if (endingNotice[1] >= 0) [[maybe_unused]] ssize_t n = ::write(endingNotice[1], "!", 1);
   errno = saved;
@@ -61,6 +72,7 @@ extern "C" void OnEndingSignal(int signal) {
 
 void CatchEndingSignals(volatile std::sig_atomic_t* flag) {
   endingFlag = flag;
+  endingCatcher = ::getpid();
   if (endingNotice[0] < 0 && ::pipe2(endingNotice, O_CLOEXEC | O_NONBLOCK) != 0) endingNotice[0] = endingNotice[1] = -1;
   struct sigaction action {};
   action.sa_handler = OnEndingSignal;

@@ -16,6 +16,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
+#include <csignal>
 #include <optional>
 
 #include "platform/native_file.h"
@@ -212,6 +213,9 @@ void WindowPlatform::RunWithProgress(const Form* owner, const ProgressTexts& tex
   // The window the work writes for stays open until the work has ended.
   QWidget* const previousBusy = busyWindow_;
   busyWindow_ = over;
+  // Once the program is ending, work asked for on the way out is cancelled
+  // before it starts.
+  if (ending_) progress.AskToStop();
   worker.emplace(work, progress, [&] { QMetaObject::invokeMethod(&waker, check, Qt::QueuedConnection); });
   tick.start();
   while (!finished()) {
@@ -248,11 +252,35 @@ FormWindow* WindowPlatform::WindowOf(const Form* form) const {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
+namespace {
+volatile std::sig_atomic_t endingSignal = 0;
+}  // namespace
+
+void WindowPlatform::EndOnSignals() {
+  native::CatchEndingSignals(&endingSignal);
+  const native::Handle notice = native::EndingSignalNotice();
+  if (notice == native::kNoFile) return;
+  auto* notifier = new QSocketNotifier(static_cast<qintptr>(notice), QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+    notifier->setEnabled(false);
+    ending_ = true;
+    // exit, not quit: quit asks the windows first, and the main window
+    // refuses to close while a run goes on. Every event loop running ends
+    // (a run's own one with a code that is not 0, which cancels the run),
+    // and every one started from now on ends at once.
+    QCoreApplication::exit(128 + endingSignal);
+  });
+}
+
 int WindowPlatform::Run() {
+  // A signal that came before the message loop (during a box at the start)
+  // ends the program here.
+  if (endingSignal != 0) return 128 + endingSignal;
   FormWindow* w = WindowOf(mainForm_);
   if (!w) return 0;
   w->ShowCentred();
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  return endingSignal != 0 ? 128 + endingSignal : code;
 }
 
 bool WindowPlatform::eventFilter(QObject* watched, QEvent* event) {

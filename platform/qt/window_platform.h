@@ -29,8 +29,14 @@ class WindowPlatform : public QObject, public Platform {
   std::string ClipboardText() override;
   void FormConstructed(Form& form) override;
 
-  // Shows the first form created and runs the message loop until it closes.
+  // Shows the first form created and runs the message loop until it closes;
+  // returns 0, or 128 + the signal that ended the program.
   int Run();
+  // From now on every signal that would end the program (SIGTERM, SIGHUP,
+  // Ctrl+C in the terminal...) ends it as Cancel and then the close box do:
+  // a run going on is cancelled, every box and dialog closes, and Run
+  // returns 128 + the signal.
+  void EndOnSignals();
 
   // How long a piece of work runs before its progress window shows.
   void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
@@ -45,4 +51,5 @@ class WindowPlatform : public QObject, public Platform {
   Form* mainForm_ = nullptr;
   std::chrono::milliseconds progressDelay_ = kProgressDelay;
   QWidget* busyWindow_ = nullptr;  // the window that may not close while work runs
+  bool ending_ = false;            // a signal asked the program to end
 };
