@@ -14,6 +14,7 @@
 #include "platform/native_file.h"
 #include "settings/settings.h"
 #include "support/folder_snapshot.h"
+#include "support/app_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
@@ -21,25 +22,12 @@ namespace {
 
 enum class Command { OpenDataFile, ExtractData, CountData, ExtractChosen, CountChosen };
 
-class BatchCommands : public ::testing::Test {
+class BatchCommands : public FormTest {
  protected:
   void SetUp() override {
-    ResetProgramState();
-    form = std::make_unique<TForm1>();
-    DataDir = dir.Path() + "/";
-    DataDirLength = static_cast<std::int32_t>(DataDir.size());
+    FormTest::SetUp();
     WriteFile(In("chosen.htm"), "<a href=\"http://c.ru/\">c</a>\r\n");
   }
-  void TearDown() override {
-    form.reset();
-    ResetProgramState();
-  }
-  std::string In(const std::string& name) const { return dir / name; }
-
-  ScriptedPlatform platform;
-  TempDir dir;
-  WorkingDirectory cwd{dir.Path()};
-  std::unique_ptr<TForm1> form;
 };
 
 ScriptedPlatform::Launch Shell(const Form* owner, std::string target) { return {true, owner, "", target}; }

@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "report/changes_report.h"
 #include "report/run_history.h"
+#include "support/app_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 #include "texts/interface_text.h"
@@ -22,20 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class History : public ::testing::Test {
+class History : public FormTest {
  protected:
-  void SetUp() override {
-    ResetProgramState();
-    form = std::make_unique<TForm1>();
-    DataDir = dir.Path() + "/";
-    DataDirLength = static_cast<std::int32_t>(DataDir.size());
-  }
-  void TearDown() override {
-    form.reset();
-    ResetProgramState();
-  }
-  std::string In(const std::string& name) const { return dir / name; }
-
   // "Count TIC" on the data file, or on a chosen file, holding `text`.
   void Count(const std::string& text, bool chosen = false) {
     if (chosen) {
@@ -58,11 +47,6 @@ class History : public ::testing::Test {
     }
     return names;
   }
-
-  ScriptedPlatform platform;
-  TempDir dir;
-  WorkingDirectory cwd{dir.Path()};
-  std::unique_ptr<TForm1> form;
 };
 
 ScriptedPlatform::Launch Shell(const Form* owner, std::string target) { return {true, owner, "", target}; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,4 +49,26 @@ class AppTest : public ::testing::Test {
 
  private:
   std::optional<WorkingDirectory> cwd_;
+};
+
+// The main window made without start-up, its data directory and working
+// folder a fresh folder: for the commands themselves.
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    form = std::make_unique<TForm1>();
+    DataDir = dir.Path() + "/";
+    DataDirLength = static_cast<std::int32_t>(DataDir.size());
+  }
+  void TearDown() override {
+    form.reset();
+    ResetProgramState();
+  }
+  std::string In(const std::string& name) const { return dir / name; }
+
+  ScriptedPlatform platform;
+  TempDir dir;
+  WorkingDirectory cwd{dir.Path()};
+  std::unique_ptr<TForm1> form;
 };
