@@ -9,6 +9,8 @@ set -euo pipefail
 BUILD=$(dirname "${1:?usage: $0 path/to/brindlemark}")
 BIN=$BUILD/brindlemark-batch
 SLOW=${BRINDLEMARK_SLOW_READ:?the slow_read module}
+# In the sanitizers' build the preloaded module comes before their runtime.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 WORK=$(mktemp -d /tmp/brindlemark-signals-e2e.XXXXXX)
 pids=()
 cleanup() {
