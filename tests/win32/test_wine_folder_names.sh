@@ -25,12 +25,7 @@ start_wine_display
 # The first start: the data file chosen in the dialog, the settings kept in
 # the working folder.
 start_in_folder
-box=$(wait_window "$FIRST_START")
-keys "$box" Return
-dialog=$(wait_window "Open")
-type_text "$dialog" "$APP_WIN\indata"
-keys "$dialog" Return
-main=$(wait_window "Brindlemark v1.0")
+choose_data_file_at_first_start "$APP_WIN\\indata"
 expect_file "$FOLDER/sett.txt" "$APP_WIN\\"
 expect_file "$FOLDER/setb.txt" "0"
 expect_file "$FOLDER/setr.txt" "0"

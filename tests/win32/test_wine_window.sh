@@ -22,14 +22,9 @@ leave_first_start
 
 # The next start asks again.
 start_app
-box=$(wait_window "$FIRST_START")
-keys "$box" Return
-dialog=$(wait_window "Open")
 # The dialog opens in the folder it showed last (the prefix remembers it):
 # the path typed in full, the name without its extension.
-type_text "$dialog" "$APP_WIN\indata"
-keys "$dialog" Return
-main=$(wait_window "Brindlemark v1.0")
+choose_data_file_at_first_start "$APP_WIN\\indata"
 
 expect_file "$APP_DIR/sett.txt" "$APP_WIN\\"
 expect_file "$APP_DIR/set.txt" "r"

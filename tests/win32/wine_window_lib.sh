@@ -41,3 +41,16 @@ start_wine_display() {
   # ':' from the Russian group (Shift+6 there, '^' in the US group).
   setxkbmap -layout us 2>/dev/null || true
 }
+
+# The first start as a person goes through it: the box, then the data file's
+# path ($1, a Windows path; the dialog adds the extension) typed into the
+# dialog; `main` is then the main window.
+choose_data_file_at_first_start() {
+  local box dialog
+  box=$(wait_window "$FIRST_START")
+  keys "$box" Return
+  dialog=$(wait_window "Open")
+  type_text "$dialog" "$1"
+  keys "$dialog" Return
+  main=$(wait_window "Brindlemark v1.0")
+}
