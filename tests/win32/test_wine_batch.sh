@@ -57,7 +57,8 @@ run_case() {
   wine "$EXE" --settings "$(winpath "$WORK/windows/settings")" --data-dir "$(winpath "$WORK/windows/data")" \
     $args "$(winpath "$src_windows")" </dev/null > "$WORK/out.windows" 2> "$WORK/err.windows" || code_windows=$?
   checks=$((checks + 1))
-  [ "$code_linux" = "$code_windows" ] || fail "$name ($args): exit $code_windows, Linux $code_linux"
+  [ "$code_linux" = "$code_windows" ] ||
+    fail "$name ($args): exit $code_windows, Linux $code_linux; it said: $(tr -d '\r' < "$WORK/err.windows")"
   if ! diff <(tr -d '\r' < "$WORK/out.windows") "$WORK/out.linux" >/dev/null; then
     fail "$name ($args): printed '$(cat "$WORK/out.windows")', Linux '$(cat "$WORK/out.linux")'"
   fi
