@@ -219,7 +219,6 @@ class ReplacementCalls {
   virtual int Rename(const std::string& from, const std::string& to) { return native::ReplaceFile(from, to); }
   virtual int Remove(const std::string& path) { return native::RemoveFile(path); }
   virtual bool Exists(const std::string& path) { return native::FactsOfEntry(path).valid; }
-  virtual int Sync(const std::string& path) { return native::SyncPath(path); }
   // Puts `bytes` in place as the file `path`, on the disk before this returns:
   // written to a staging file, synced, renamed, the folder synced.
   virtual int PutJournal(const std::string& path, std::string_view bytes);

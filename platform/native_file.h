@@ -111,8 +111,6 @@ int CreateReplacement(const std::string& path, std::string& temp);
 int ReplaceFile(const std::string& from, const std::string& to);
 // Writes what the system holds of the file to the disk (fsync, FlushFileBuffers).
 int SyncFile(Handle file);
-// The same for the file or folder at `path`, opened for it.
-int SyncPath(const std::string& path);
 // Writes the folder's entries to the disk, where the system can (POSIX);
 // Windows does it with the file.
 void SyncFolder(const std::string& folder);

@@ -259,17 +259,6 @@ int SyncFile(Handle file) {
   return 0;
 }
 
-int SyncPath(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  const int code = SyncFile(fd);
-  ::close(fd);
-  return code;
-}
-
 void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;

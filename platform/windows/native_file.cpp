@@ -321,15 +321,6 @@ int SyncFile(Handle file) {
   return 0;
 }
 
-int SyncPath(const std::string& path) {
-  const HANDLE h = CreateFileW(WideFromTarget(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return ErrnoFromWin32(GetLastError());
-  const int code = FlushFileBuffers(h) ? 0 : ErrnoFromWin32(GetLastError());
-  CloseHandle(h);
-  return code;
-}
-
 // A folder's entries go to the disk with the files on Windows.
 void SyncFolder(const std::string&) {}
 
