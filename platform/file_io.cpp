@@ -293,18 +293,15 @@ std::string FileNameOf(const std::string& path) {
 int ReplacementCalls::PutJournal(const std::string& path, std::string_view bytes) {
   std::string temp;
   if (int code = native::CreateReplacement(path, temp)) return code;
-  native::Handle file = native::kNoFile;
-  int code = native::Open(temp, native::Access::Write, file);
-  for (std::size_t done = 0; code == 0 && done < bytes.size();) {
-    std::size_t put = 0;
-    code = native::Write(file, bytes.data() + done, bytes.size() - done, put);
-    if (code == 0 && put == 0) code = native::NoSpaceCode();
-    done += put;
+  ByteWriter writer;
+  std::optional<FileError> e = writer.Open(temp);
+  if (!e) {
+    writer.Write(bytes);
+    writer.Flush();
+    e = writer.Error();
   }
-  if (file != native::kNoFile) {
-    if (code == 0) code = native::SyncFile(file);
-    if (int closed = native::Close(file); code == 0) code = closed;
-  }
+  int code = e ? e->code : native::SyncFile(writer.Handle());
+  if (auto closed = writer.Close(); code == 0 && closed) code = closed->code;
   if (code == 0) code = native::ReplaceFile(temp, path);
   if (code != 0) {
     native::RemoveFile(temp);
