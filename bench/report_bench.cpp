@@ -417,6 +417,45 @@ void NamesMemory(const std::string& dir, std::uint64_t manyDistinct) {
 
 }
 
+// Comparing two records of 1M names each, 90 % shared, beside comm on the
+// same names sorted; and the peak memory of the comparison.
+void ComparingTwoRuns(const std::string& dir, int rounds) {
+  const std::string cmpDir = dir + "/compare";
+  fs::create_directory(cmpDir);
+  constexpr std::uint64_t kNames = 1000000, kShared = 900000;
+  std::vector<std::uint64_t> older, newer;
+  for (std::uint64_t i = 0; i < kNames; ++i) older.push_back(i * 2654435761u % 4294967291u);
+  for (std::uint64_t i = 0; i < kNames; ++i)
+    newer.push_back(i < kShared ? older[(i * 7) % kShared] : (kNames + i) * 2654435761u % 4294967291u);
+  const std::string oldRecord = cmpDir + "/000001-20261215-200000.txt", newRecord = cmpDir + "/000002-20261215-200000.txt";
+  WriteRecordAndList(oldRecord, cmpDir + "/old", older);
+  WriteRecordAndList(newRecord, cmpDir + "/new", newer);
+  const Pairs compare = Alternate(
+      rounds, [&] { return InProcess([&] { CompareRecords(newRecord, oldRecord, cmpDir + "/changes"); }); },
+      [&] {
+        return RunProgram({"bash", "-c", "comm -3 <(sort -u \"$0/old\") <(sort -u \"$0/new\")", cmpDir},
+                          cmpDir + "/comm.out");
+      });
+  const bool agree = CountLines(cmpDir + "/changes") == CountLines(cmpDir + "/comm.out");
+  std::printf("\nComparing two runs: %llu names each, %llu shared; %llu lines of changes%s\n",
+              static_cast<unsigned long long>(kNames), static_cast<unsigned long long>(kShared),
+              static_cast<unsigned long long>(CountLines(cmpDir + "/changes")), agree ? "" : " (comm disagrees!)");
+  std::printf("  %-44s %-16s %-30s %6s  %-8s\n", "measure", "figure", "reference", "ratio", "target");
+  Row("comparison, wall", Fmt("%.3f s", compare.A(&Cost::wall)), Fmt("comm -3 sort -u %.3f s", compare.B(&Cost::wall)),
+      compare.Ratio(&Cost::wall), "<= 0.25", compare.Ratio(&Cost::wall) <= 0.25);
+  // The peak beside that of comparing two records of one name each.
+  const std::string tinyOld = cmpDir + "/000003-20261215-200000.txt", tinyNew = cmpDir + "/000004-20261215-200000.txt";
+  WriteRecordAndList(tinyOld, cmpDir + "/tiny-old", {1});
+  WriteRecordAndList(tinyNew, cmpDir + "/tiny-new", {2});
+  const double base = PeakMiB(dir, {"compare", tinyNew, tinyOld});
+  const double peak = PeakMiB(dir, {"compare", newRecord, oldRecord});
+  const double names = static_cast<double>(FileSize(cmpDir + "/old")) / (1 << 20);
+  const double perName = (peak - base - names) * (1 << 20) / kNames;
+  Row("comparison: (peak - one run's names) / name", Fmt("%.1f B", perName),
+      Fmt("%.1f MiB", peak) + Fmt(" / %.1f MiB", base), -1, "<= 16", perName <= 16);
+  fs::remove_all(cmpDir);
+}
+
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
     return Child(argv[2], argc > 3 ? argv[3] : "", argc > 4 ? argv[4] : "");
@@ -426,14 +465,16 @@ int main(int argc, char** argv) {
   std::uint64_t manyDistinct = 21000000;
   bool keep = false;
   bool namesOnly = false;
+  bool compareOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) parent = argv[++i];
     else if (!std::strcmp(argv[i], "--mb") && i + 1 < argc) megabytes = std::strtoull(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--distinct") && i + 1 < argc) manyDistinct = std::strtoull(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--keep")) keep = true;
     else if (!std::strcmp(argv[i], "--names-memory")) namesOnly = true;
+    else if (!std::strcmp(argv[i], "--compare")) compareOnly = true;
     else {
-      std::fprintf(stderr, "usage: %s [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory] [--compare]\n", argv[0]);
       return 2;
     }
   }
@@ -450,8 +491,9 @@ int main(int argc, char** argv) {
     if (!conf || std::fputs("history_runs = 0\n", conf) < 0 || std::fclose(conf) != 0) Die("brindlemark.conf");
   }
   const int rounds = 7;
-  if (namesOnly) {  // only the memory that held names take
-    NamesMemory(dir, manyDistinct);
+  if (namesOnly || compareOnly) {  // only the memory that held names take, or only the comparison
+    if (namesOnly) NamesMemory(dir, manyDistinct);
+    if (compareOnly) ComparingTwoRuns(dir, rounds);
     fs::remove_all(dir);
     return 0;
   }
@@ -545,43 +587,7 @@ int main(int argc, char** argv) {
   std::printf("  one record on disk: %.2f MB (%zu records kept of %d runs; 50 kept: %.0f MB)\n", recordBytes / 1e6,
               records.size(), rounds, 50 * recordBytes / 1e6);
 
-  // --- comparing two runs ----------------------------------------------------
-  {
-    const std::string cmpDir = dir + "/compare";
-    fs::create_directory(cmpDir);
-    constexpr std::uint64_t kNames = 1000000, kShared = 900000;
-    std::vector<std::uint64_t> older, newer;
-    for (std::uint64_t i = 0; i < kNames; ++i) older.push_back(i * 2654435761u % 4294967291u);
-    for (std::uint64_t i = 0; i < kNames; ++i)
-      newer.push_back(i < kShared ? older[(i * 7) % kShared] : (kNames + i) * 2654435761u % 4294967291u);
-    const std::string oldRecord = cmpDir + "/000001-20261215-200000.txt", newRecord = cmpDir + "/000002-20261215-200000.txt";
-    WriteRecordAndList(oldRecord, cmpDir + "/old", older);
-    WriteRecordAndList(newRecord, cmpDir + "/new", newer);
-    const Pairs compare = Alternate(
-        rounds, [&] { return InProcess([&] { CompareRecords(newRecord, oldRecord, cmpDir + "/changes"); }); },
-        [&] {
-          return RunProgram({"bash", "-c", "comm -3 <(sort -u \"$0/old\") <(sort -u \"$0/new\")", cmpDir},
-                            cmpDir + "/comm.out");
-        });
-    const bool agree = CountLines(cmpDir + "/changes") == CountLines(cmpDir + "/comm.out");
-    std::printf("\nComparing two runs: %llu names each, %llu shared; %llu lines of changes%s\n",
-                static_cast<unsigned long long>(kNames), static_cast<unsigned long long>(kShared),
-                static_cast<unsigned long long>(CountLines(cmpDir + "/changes")), agree ? "" : " (comm disagrees!)");
-    std::printf("  %-44s %-16s %-30s %6s  %-8s\n", "measure", "figure", "reference", "ratio", "target");
-    Row("comparison, wall", Fmt("%.3f s", compare.A(&Cost::wall)), Fmt("comm -3 sort -u %.3f s", compare.B(&Cost::wall)),
-        compare.Ratio(&Cost::wall), "<= 0.25", compare.Ratio(&Cost::wall) <= 0.25);
-    // The peak beside that of comparing two records of one name each.
-    const std::string tinyOld = cmpDir + "/000003-20261215-200000.txt", tinyNew = cmpDir + "/000004-20261215-200000.txt";
-    WriteRecordAndList(tinyOld, cmpDir + "/tiny-old", {1});
-    WriteRecordAndList(tinyNew, cmpDir + "/tiny-new", {2});
-    const double base = PeakMiB(dir, {"compare", tinyNew, tinyOld});
-    const double peak = PeakMiB(dir, {"compare", newRecord, oldRecord});
-    const double names = static_cast<double>(FileSize(cmpDir + "/old")) / (1 << 20);
-    const double perName = (peak - base - names) * (1 << 20) / kNames;
-    Row("comparison: (peak - one run's names) / name", Fmt("%.1f B", perName),
-        Fmt("%.1f MiB", peak) + Fmt(" / %.1f MiB", base), -1, "<= 16", perName <= 16);
-    fs::remove_all(cmpDir);
-  }
+  ComparingTwoRuns(dir, rounds);
 
   // --- removal -------------------------------------------------------------
   const std::string removalDir = dir + "/removal";

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the benchmark and runs it. Arguments go to brindlemark_bench
-# (--dir PARENT, --mb SIZE, --distinct N, --keep).
+# (--dir PARENT, --mb SIZE, --distinct N, --keep, --names-memory, --compare).
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-/tmp/brindlemark-build-bench}

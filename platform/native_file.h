@@ -162,6 +162,15 @@ Handle EndingSignalNotice();
 // reaches the thread that reads and waits, and cuts its read short.
 std::thread StartThreadWithoutSignals(std::function<void()> body);
 
+// --- Memory ---------------------------------------------------------------
+// Memory for a large array that is filled from its start and then held (the
+// blocks and tables of a set of names). Where the system allows, an array
+// of kLargePageBytes or more lies in pages of that size, which fault in
+// once where pages of 4 KiB fault in 512 times. Null when there is none.
+inline constexpr std::size_t kLargePageBytes = std::size_t{2} << 20;
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* memory);
+
 // --- Folders and the clock ------------------------------------------------
 // Makes the folder `path` (its parent must exist); 0 when it is made or a
 // folder of that name stands there already.

@@ -10,12 +10,13 @@
 
 namespace {
 
-constexpr unsigned kBlockShift = 20;
-constexpr std::size_t kBlockBytes = std::size_t{1} << kBlockShift;  // NameSet::kBlockBytes
+constexpr unsigned kBlockShift = 21;
+constexpr std::size_t kBlockBytes = std::size_t{1} << kBlockShift;
+static_assert(kBlockBytes == native::kLargePageBytes);  // NameSet::kBlockBytes
 
 constexpr unsigned kOffsetBits = 36;
-constexpr std::size_t kLengthBytes = 3;  // the most a length takes, 7 bits a byte
-static_assert(NameSet::kMaxNameBytes < (std::size_t{1} << (7 * kLengthBytes)));
+constexpr std::size_t kLengthBytes = 3;  // the most a length takes: 6 bits, then 7 a byte
+static_assert(NameSet::kMaxNameBytes < (std::size_t{1} << (6 + 7 * (kLengthBytes - 1))));
 static_assert(NameSet::kMaxNameBytes + kLengthBytes <= kBlockBytes);
 
 }  // namespace
@@ -29,23 +30,23 @@ NameSet::NameSet() {
   }
 }
 
-// Sixteen bits of the hash (neither those that choose a bucket within a
+// Twelve bits of the hash (neither those that choose a bucket within a
 // table nor those of the tag) choose the table: table k takes a share in
 // proportion to 2^(k / kShards).
 unsigned NameSet::ShardOf(std::size_t hash) {
   static const auto kTableOf = [] {
-    std::vector<unsigned char> of(65536);
+    std::vector<unsigned char> of(4096);
     double total = 0;
     for (unsigned k = 0; k < kShards; ++k) total += std::exp2(static_cast<double>(k) / kShards);
     double end = 0;
     std::size_t at = 0;
     for (unsigned k = 0; k < kShards; ++k) {
-      end += std::exp2(static_cast<double>(k) / kShards) / total * 65536;
+      end += std::exp2(static_cast<double>(k) / kShards) / total * 4096;
       for (; at < of.size() && (at < end || k == kShards - 1); ++at) of[at] = static_cast<unsigned char>(k);
     }
     return of;
   }();
-  return kTableOf[(hash >> 40) & 0xFFFF];
+  return kTableOf[(hash >> 40) & 0xFFF];
 }
 
 std::size_t NameSet::Size() const {
@@ -100,21 +101,18 @@ void NameSet::PrefetchCandidates(std::size_t hash) const {
 }
 
 std::size_t NameSet::InsertAll(std::span<const std::string_view> names) {
-  // Each name is hashed and its bucket fetched kAhead names before it is
-  // inserted, and the names in and after that bucket half way.
-  constexpr std::size_t kAhead = 16, kHalf = kAhead / 2;
-  std::size_t hashes[kAhead];
   std::size_t added = 0;
-  for (std::size_t i = 0; i < names.size() + kAhead; ++i) {
-    // names[i - kAhead] leaves the slot that names[i] takes.
-    if (i >= kAhead) added += Insert(names[i - kAhead], hashes[i % kAhead]);
-    if (i >= kHalf && i - kHalf < names.size()) PrefetchCandidates(hashes[(i - kHalf) % kAhead]);
-    if (i < names.size()) {
-      hashes[i % kAhead] = HashOf(names[i]);
-      if (const unsigned char* b = BucketFor(hashes[i % kAhead])) __builtin_prefetch(b);
-    }
-  }
+  Prefetched(names, [&](std::string_view name, std::size_t hash) { added += Insert(name, hash); });
   return added;
+}
+
+void NameSet::Reserve(std::size_t names) {
+  double total = 0;
+  for (unsigned k = 0; k < kShards; ++k) total += std::exp2(static_cast<double>(k) / kShards);
+  for (unsigned k = 0; k < kShards; ++k) {
+    const double share = std::exp2(static_cast<double>(k) / kShards) / total;
+    tables_[k].reserve(static_cast<std::size_t>(std::ceil(static_cast<double>(names) * share)));
+  }
 }
 
 std::uint64_t NameSet::OffsetOf(const Ref& r) {
@@ -130,11 +128,11 @@ std::string_view NameSet::Bytes(const Ref& r) const {
 }
 
 std::string_view NameSet::NameAt(const unsigned char* p) {
-  std::size_t length = 0;
-  for (unsigned shift = 0;; shift += 7) {
-    const unsigned char c = *p++;
+  unsigned char c = *p++;
+  std::size_t length = c & 0x3Fu;
+  for (unsigned shift = 6; c >= 0x80; shift += 7) {
+    c = *p++;
     length |= std::size_t{c & 0x7Fu} << shift;
-    if (c < 0x80) break;
   }
   return {reinterpret_cast<const char*>(p), length};
 }
@@ -145,10 +143,16 @@ bool NameSet::Find(std::string_view name, std::size_t hash) const {
   return table.find(name, hash) != table.end();
 }
 
-bool NameSet::Remove(std::string_view name) {
-  const std::size_t hash = HashOf(name);
+bool NameSet::Take(std::string_view name, std::size_t hash) {
   lookupTag_ = TagOf(hash);
-  return tables_[ShardOf(hash)].erase(name, hash) != 0;
+  const Table& table = tables_[ShardOf(hash)];
+  const auto at = table.find(name, hash);
+  if (at == table.end()) return false;
+  const std::uint64_t offset = OffsetOf(*at);
+  auto& first = reinterpret_cast<unsigned char&>(blocks_[offset >> kBlockShift][offset & (kBlockBytes - 1)]);
+  if (first & kTakenBit) return false;
+  first |= kTakenBit;
+  return true;
 }
 
 bool NameSet::Insert(std::string_view name, std::size_t hash) {
@@ -169,18 +173,17 @@ void NameSet::Add(std::string_view name, std::size_t hash) {
     if ((blocks_.size() + 1) << kBlockShift > std::uint64_t{1} << kOffsetBits)
       throw std::length_error("NameSet: too many names");
     if (!blocks_.empty()) blockUsed_.push_back(static_cast<std::uint32_t>(used_));
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+    std::unique_ptr<char[], FreeBlock> block(static_cast<char*>(native::AllocateLarge(kBlockBytes)));
+    if (!block) throw std::bad_alloc();
+    blocks_.push_back(std::move(block));
     used_ = 0;
     NotePeak();
   }
   const std::uint64_t offset = (std::uint64_t{blocks_.size() - 1} << kBlockShift) | used_;
   unsigned char* p = reinterpret_cast<unsigned char*>(blocks_.back().get() + used_);
-  std::size_t length = name.size();
-  while (length >= 0x80) {
-    *p++ = static_cast<unsigned char>(length | 0x80);
-    length >>= 7;
-  }
-  *p++ = static_cast<unsigned char>(length);
+  std::size_t length = name.size() >> 6;
+  *p++ = static_cast<unsigned char>((name.size() & 0x3F) | (length ? 0x80 : 0));
+  for (; length; length >>= 7) *p++ = static_cast<unsigned char>((length & 0x7F) | (length >= 0x80 ? 0x80 : 0));
   if (!name.empty()) std::memcpy(p, name.data(), name.size());
   used_ = static_cast<std::size_t>(reinterpret_cast<char*>(p) - blocks_.back().get()) + name.size();
 

@@ -1,8 +1,9 @@
 // A set of names (byte strings) kept flat, for the removal of repeated names
 // and for counting the distinct names that a run finds.
 //
-// The bytes of every distinct name are kept once, each after its length, in
-// blocks of 1 MiB; open-addressing tables (tsl::robin_set) hold a 5-byte
+// The bytes of every distinct name are kept once, each after its length (and
+// a mark: taken or not), in blocks of 2 MiB (large pages where the system
+// gives them: native::AllocateLarge); open-addressing tables (tsl::robin_set) hold a 5-byte
 // reference to each. A name costs no allocation of its own, and the set holds
 // the names' bytes plus about 1 byte of length and 8 / load-factor bytes of
 // table per distinct name.
@@ -36,6 +37,8 @@
 
 #include <tsl/robin_set.h>
 
+#include "platform/native_file.h"
+
 // Thrown by a NameSet when the memory for one more name cannot be had: how
 // many names it held, and the bytes they took.
 class NamesOutOfMemory : public std::bad_alloc {
@@ -62,22 +65,31 @@ class NameSet {
   // fetched into the cache while a name is looked up.
   std::size_t InsertAll(std::span<const std::string_view> names);
   bool Contains(std::string_view name) const { return Find(name, HashOf(name)); }
-  // Takes the name out of the table (its bytes stay where they are, and
-  // ForEach still gives them); true when the set held it.
-  bool Remove(std::string_view name);
-  // Calls visit(name) for every name ever added, in the order they were
-  // added (removed ones too).
+  // Makes room in the tables for `names` names at once, so that they do not
+  // grow (and move every name they hold) while that many are added.
+  void Reserve(std::size_t names);
+  // Marks the name taken: true when the set holds it and it was not taken
+  // yet. A taken name stays in the set (Contains finds it).
+  bool Take(std::string_view name) { return Take(name, HashOf(name)); }
+  // Takes each name in turn, as Take does, calling onEach(name, taken) in
+  // their order; faster than one Take after another, as InsertAll is.
+  template <class OnEach>
+  void TakeAll(std::span<const std::string_view> names, OnEach&& onEach) {
+    Prefetched(names, [&](std::string_view name, std::size_t hash) { onEach(name, Take(name, hash)); });
+  }
+  // Calls visit(name) for every name added, in the order they were first
+  // added.
   template <class Visit>
   void ForEach(Visit&& visit) const {
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-      const char* p = blocks_[b].get();
-      const char* const end = p + (b + 1 == blocks_.size() ? used_ : blockUsed_[b]);
-      while (p < end) {
-        const std::string_view name = NameAt(reinterpret_cast<const unsigned char*>(p));
-        visit(name);
-        p = name.data() + name.size();
-      }
-    }
+    Walk([&](std::string_view name, bool) { visit(name); });
+  }
+  // The same for the names not taken. Reads only the names' bytes: no name
+  // is looked up in the tables.
+  template <class Visit>
+  void ForEachNotTaken(Visit&& visit) const {
+    Walk([&](std::string_view name, bool taken) {
+      if (!taken) visit(name);
+    });
   }
   std::size_t Size() const;
   // Bytes held: the blocks of names and the tables' buckets.
@@ -126,7 +138,9 @@ class NameSet {
     template <class U>
     BucketAllocator(const BucketAllocator<U>& o) : set(o.set), shard(o.shard) {}
     T* allocate(std::size_t n) {
-      T* p = std::allocator<T>{}.allocate(n);
+      if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+      T* p = static_cast<T*>(native::AllocateLarge(n * sizeof(T)));
+      if (!p) throw std::bad_alloc();
       set->buckets_[shard] = p;
       set->bucketBytes_ += n * sizeof(T);
       set->NotePeak();
@@ -134,7 +148,7 @@ class NameSet {
     }
     void deallocate(T* p, std::size_t n) {
       set->bucketBytes_ -= n * sizeof(T);
-      std::allocator<T>{}.deallocate(p, n);
+      native::FreeLarge(p);
     }
     friend bool operator==(const BucketAllocator& a, const BucketAllocator& b) {
       return a.set == b.set && a.shard == b.shard;
@@ -152,18 +166,57 @@ class NameSet {
     const std::size_t now = blocks_.size() * kBlockBytes + bucketBytes_;
     if (now > peakBytes_) peakBytes_ = now;
   }
-  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;  // a block of names
+  static constexpr std::size_t kBlockBytes = native::kLargePageBytes;  // a block of names
   static unsigned TagOf(const Ref& r) { return r.b[4] >> 4; }
   static std::uint64_t OffsetOf(const Ref& r);
   bool Insert(std::string_view name, std::size_t hash);
+  bool Take(std::string_view name, std::size_t hash);
+  // Calls op(name, hash) for each name in turn, each name's hash computed
+  // and its bucket fetched kAhead names before, and the names in and after
+  // that bucket half way.
+  template <class Op>
+  void Prefetched(std::span<const std::string_view> names, Op&& op) {
+    constexpr std::size_t kAhead = 16, kHalf = kAhead / 2;
+    std::size_t hashes[kAhead];
+    for (std::size_t i = 0; i < names.size() + kAhead; ++i) {
+      // names[i - kAhead] leaves the slot that names[i] takes.
+      if (i >= kAhead) op(names[i - kAhead], hashes[i % kAhead]);
+      if (i >= kHalf && i - kHalf < names.size()) PrefetchCandidates(hashes[(i - kHalf) % kAhead]);
+      if (i < names.size()) {
+        hashes[i % kAhead] = HashOf(names[i]);
+        if (const unsigned char* b = BucketFor(hashes[i % kAhead])) __builtin_prefetch(b);
+      }
+    }
+  }
+  // Calls visit(name, taken) for every name in the blocks, in order.
+  template <class Visit>
+  void Walk(Visit&& visit) const {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      const char* p = blocks_[b].get();
+      const char* const end = p + (b + 1 == blocks_.size() ? used_ : blockUsed_[b]);
+      while (p < end) {
+        const auto* at = reinterpret_cast<const unsigned char*>(p);
+        const std::string_view name = NameAt(at);
+        visit(name, (*at & kTakenBit) != 0);
+        p = name.data() + name.size();
+      }
+    }
+  }
   void Add(std::string_view name, std::size_t hash);  // a name not held yet
   bool Find(std::string_view name, std::size_t hash) const;
   const unsigned char* BucketFor(std::size_t hash) const;
   void PrefetchCandidates(std::size_t hash) const;
   std::string_view Bytes(const Ref& r) const;
+  // A name's bytes follow its length: 6 bits in the first byte, 7 in each
+  // byte after it; the first byte's top bit says that more follow, and the
+  // bit below it that the name is taken.
+  static constexpr unsigned char kTakenBit = 0x40;
   static std::string_view NameAt(const unsigned char* p);
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  struct FreeBlock {
+    void operator()(char* block) const { native::FreeLarge(block); }
+  };
+  std::vector<std::unique_ptr<char[], FreeBlock>> blocks_;
   std::size_t used_ = 0;  // bytes in use in the last block
   std::vector<std::uint32_t> blockUsed_;  // and in each block before it
   // The tag of the name being looked up; the name being added and its hash,

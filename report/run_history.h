@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/native_file.h"
 #include "report/name_set.h"
 #include "report/report_writer.h"
 
@@ -68,7 +69,8 @@ std::optional<std::string> ParseRecordHeader(std::string_view bytes, RunRecord& 
 
 // Reads a whole record: its header, then each name in turn to visit(name).
 // The names must be as many as the header says, each non-empty and free of
-// NUL bytes; otherwise a RecordError (visit may have seen some names).
+// NUL bytes; otherwise a RecordError (visit may have seen some names, but
+// none when the header counts more names than the file's size allows).
 template <class Visit>
 std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visit);
 
@@ -104,8 +106,8 @@ class HistoryWriter {
 // The comparison of two runs: the names of `latest` that `previous` lacks
 // (new, in the latest run's order) and those of `previous` that `latest`
 // lacks (gone, in the previous run's order), and how many both hold.
-// Holds the previous run's names in a NameSet: its bytes and about 14 bytes
-// a name.
+// Holds the previous run's names in a NameSet sized once by its header's
+// count: their bytes and about 12 bytes a name.
 struct RunComparison {
   std::uint64_t unchanged = 0;
   std::uint64_t added = 0;
@@ -139,6 +141,12 @@ std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visi
   constexpr std::size_t kLimit = NameSet::kMaxNameBytes + 2;
   LineReader reader;
   if (auto e = reader.Open(record.path, LineEnds::Raw)) return RecordError{record.path, e->Reason()};
+  // Each name takes two bytes at least, its line end one of them: a count
+  // past that is refused before any name is read (the caller may size its
+  // memory by it).
+  if (const native::Facts facts = native::FactsOf(reader.Handle()); facts.valid && record.names > facts.size / 2)
+    return RecordError{record.path, "the header counts " + std::to_string(record.names) +
+                                        " names, more than the file can hold"};
   std::string_view line;
   // The header again, up to its empty line.
   for (;;) {
@@ -167,42 +175,56 @@ std::optional<RecordError> CompareRuns(const RunRecord& latest, const RunRecord&
                                        OnGone&& onGone, RunComparison& result) {
   result = {};
   NameSet before;
-  // The previous run's names go into the set in batches, whose lookups the
-  // set overlaps (InsertAll). The batch's bytes never move: it is flushed
-  // before a name could overflow them.
+  // The names of each run go to the set in batches, whose lookups the set
+  // overlaps (InsertAll, TakeAll). The batch's bytes never move: it is
+  // handed over before a name could overflow them.
   constexpr std::size_t kBatchBytes = 256 * 1024;
   const auto bytes = std::make_unique_for_overwrite<char[]>(kBatchBytes + NameSet::kMaxNameBytes);
   std::size_t used = 0;
   std::vector<std::string_view> batch;
-  const auto flush = [&] {
-    before.InsertAll(batch);
-    batch.clear();
-    used = 0;
+  const auto batched = [&](auto&& handOver) {
+    return [&, handOver](std::string_view name) {
+      std::memcpy(bytes.get() + used, name.data(), name.size());
+      batch.emplace_back(bytes.get() + used, name.size());
+      used += name.size();
+      if (used >= kBatchBytes) {
+        handOver();
+        batch.clear();
+        used = 0;
+      }
+    };
   };
+  const auto insert = [&] { before.InsertAll(batch); };
+  // The header's count, which ReadRecordNames has checked against the
+  // file's size before the first name, sizes the set's tables once.
+  bool first = true;
+  const auto add = batched(insert);
   if (auto e = ReadRecordNames(previous, [&](std::string_view name) {
-        std::memcpy(bytes.get() + used, name.data(), name.size());
-        batch.emplace_back(bytes.get() + used, name.size());
-        used += name.size();
-        if (used >= kBatchBytes) flush();
+        if (first) before.Reserve(previous.names);
+        first = false;
+        add(name);
       }))
     return e;
-  flush();
-  // A name of the latest run that the previous one held is taken out of the
-  // set: what stays in it is gone.
-  if (auto e = ReadRecordNames(latest, [&](std::string_view name) {
-        if (before.Remove(name)) {
-          ++result.unchanged;
-        } else {
-          ++result.added;
-          onNew(name);
-        }
-      }))
-    return e;
-  before.ForEach([&](std::string_view name) {
-    if (before.Contains(name)) {
-      ++result.gone;
-      onGone(name);
-    }
+  insert();
+  batch.clear();
+  used = 0;
+  // A name of the latest run that the previous one held is taken in the
+  // set: what is not taken is gone.
+  const auto take = [&] {
+    before.TakeAll(batch, [&](std::string_view name, bool held) {
+      if (held) {
+        ++result.unchanged;
+      } else {
+        ++result.added;
+        onNew(name);
+      }
+    });
+  };
+  if (auto e = ReadRecordNames(latest, batched(take))) return e;
+  take();
+  before.ForEachNotTaken([&](std::string_view name) {
+    ++result.gone;
+    onGone(name);
   });
   return std::nullopt;
 }

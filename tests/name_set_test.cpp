@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -20,7 +21,8 @@ TEST(NameSet, NamesAreTheirBytes) {
       {"", true},          {"a", true},         {"a\n", true},       {"A", true},
       {"a", false},        {"a\0b"s, true},     {"a\0c"s, true},     {"a\0b"s, false},
       {"\xFF\x80\t", true}, {"\xFF\x80\t", false}, {"", false},
-      {std::string(127, 'x'), true}, {std::string(128, 'x'), true},  // one and two bytes of length
+      {std::string(63, 'x'), true}, {std::string(64, 'x'), true},  // one and two bytes of length
+      {std::string(8191, 'x'), true}, {std::string(8192, 'x'), true},  // two and three
       {std::string(NameSet::kMaxNameBytes, 'y'), true}, {std::string(NameSet::kMaxNameBytes, 'y'), false},
   };
   NameSet set;
@@ -35,6 +37,32 @@ TEST(NameSet, NamesAreTheirBytes) {
   EXPECT_FALSE(set.Contains("b"));
   EXPECT_THROW(set.Insert(std::string(NameSet::kMaxNameBytes + 1, 'z')), std::length_error);
   EXPECT_EQ(set.Size(), distinct);
+}
+
+// Taking names: each is taken once, stays in the set, and the names not
+// taken are given in the order they were added, however long their lengths'
+// encodings; names never added are not taken.
+TEST(NameSet, TakenNamesAndTheRest) {
+  const std::vector<std::string> added = {"a", "", std::string(63, 'x'), std::string(64, 'x'), "b",
+                                          std::string(8192, 'y'), "a\0c"s, "c"};
+  NameSet set;
+  set.Reserve(added.size());
+  for (const std::string& n : added) ASSERT_TRUE(set.Insert(n));
+  const std::vector<std::string> take = {std::string(64, 'x'), "z", "b", "b", "", std::string(8192, 'y')};
+  std::vector<std::string_view> views(take.begin(), take.end());
+  std::vector<std::pair<std::string, bool>> seen;
+  set.TakeAll(views, [&](std::string_view n, bool taken) { seen.emplace_back(n, taken); });
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {take[0], true}, {"z", false}, {"b", true}, {"b", false}, {"", true}, {take[5], true}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_FALSE(set.Take("a\0b"s));
+  EXPECT_TRUE(set.Take("c"));
+  for (const std::string& n : added) EXPECT_TRUE(set.Contains(n)) << n.size();
+  std::vector<std::string> rest, all;
+  set.ForEachNotTaken([&](std::string_view n) { rest.emplace_back(n); });
+  set.ForEach([&](std::string_view n) { all.emplace_back(n); });
+  EXPECT_EQ(rest, (std::vector<std::string>{"a", std::string(63, 'x'), "a\0c"s}));
+  EXPECT_EQ(all, added);
 }
 
 // Enough names to fill several blocks and grow the table many times, added
@@ -73,7 +101,7 @@ TEST(NameSet, ManyNames) {
 // The most the set ever holds, counted from its own allocations (the old and
 // the new buckets of a table that grows included), stays within the names'
 // bytes and 16 bytes a name at every count from 1.5M names to 4M: past the
-// 1 MiB blocks' rounding, and over every table's growth.
+// 2 MiB blocks' rounding, and over every table's growth.
 TEST(NameSet, PeakWithin16BytesAName) {
   constexpr std::size_t kFrom = 1500000, kTo = 4000000;
   NameSet set;
@@ -83,7 +111,9 @@ TEST(NameSet, PeakWithin16BytesAName) {
     name = "www.site" + std::to_string(i * 2654435761u % 4294967291u) + ".example.ru\n";
     ASSERT_TRUE(set.Insert(name));
     bytes += name.size();
-    if (i + 1 >= kFrom) ASSERT_LE(set.PeakMemoryBytes(), bytes + 16 * (i + 1)) << i + 1 << " names";
+    if (i + 1 >= kFrom) {
+      ASSERT_LE(set.PeakMemoryBytes(), bytes + 16 * (i + 1)) << i + 1 << " names";
+    }
   }
   EXPECT_GE(set.PeakMemoryBytes(), set.MemoryBytes());
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,51 @@ TEST_F(History, TwoRunsOfOneSource) {
     EXPECT_EQ(lines, c.lines) << c.name;
     EXPECT_EQ(counts.unchanged, c.unchanged) << c.name;
   }
+}
+
+// Records of many names, over several of the comparison's batches: the new
+// names in the latest run's order, the gone ones in the previous run's, as a
+// set would find them; a header counting more names than its file can hold
+// is refused before any name is read.
+TEST_F(History, ManyNamesCompareInOrder) {
+  const auto write = [&](const std::string& file, const std::vector<std::string>& names) {
+    RunRecord r;
+    r.time = "2026-12-15 20:31:05";
+    r.names = r.addresses = names.size();
+    r.sources = {In("indata.txt")};
+    std::string bytes = RecordHeader(r);
+    for (const std::string& n : names) bytes += n + "\n";
+    WriteFile(In(file), bytes);
+    RunRecord back;
+    EXPECT_FALSE(ReadRecordHeader(In(file), back));
+    return back;
+  };
+  std::vector<std::string> older, newer, expected;
+  for (int i = 0; i < 40000; ++i) older.push_back("old" + std::to_string(i * 7919 % 40000) + ".example.ru");
+  for (int i = 0; i < 40000; ++i) newer.push_back(i % 3 ? older[(i * 13) % 40000] : "new" + std::to_string(i) + ".ru");
+  std::sort(newer.begin(), newer.end());
+  newer.erase(std::unique(newer.begin(), newer.end()), newer.end());
+  const std::set<std::string> before(older.begin(), older.end()), after(newer.begin(), newer.end());
+  for (const std::string& n : newer)
+    if (!before.count(n)) expected.push_back("+" + n);
+  for (const std::string& n : older)
+    if (!after.count(n)) expected.push_back("-" + n);
+  const RunRecord previous = write("1.txt", older), latest = write("2.txt", newer);
+  std::vector<std::string> lines;
+  RunComparison counts;
+  ASSERT_FALSE(CompareRuns(
+      latest, previous, [&](std::string_view n) { lines.push_back("+" + std::string(n)); },
+      [&](std::string_view n) { lines.push_back("-" + std::string(n)); }, counts));
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(counts.unchanged + counts.added, newer.size());
+
+  RunRecord huge = latest;
+  huge.names = 1000000000000000ull;
+  bool visited = false;
+  const std::optional<RecordError> e = ReadRecordNames(huge, [&](std::string_view) { visited = true; });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->problem, "the header counts 1000000000000000 names, more than the file can hold");
+  EXPECT_FALSE(visited);
 }
 
 // The rows of changes.html are out.html's rows for the same names, byte for

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <dirent.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,19 @@ void CatchEndingSignals(volatile std::sig_atomic_t* flag) {
 }
 
 Handle EndingSignalNotice() { return endingNotice[0] < 0 ? kNoFile : endingNotice[0]; }
+
+void* AllocateLarge(std::size_t bytes) {
+  if (bytes < kLargePageBytes) return std::malloc(bytes);
+  // Whole large pages, on their bounds, so that the kernel can give them.
+  bytes = (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+  void* memory = std::aligned_alloc(kLargePageBytes, bytes);
+#ifdef MADV_HUGEPAGE
+  if (memory) ::madvise(memory, bytes, MADV_HUGEPAGE);  // a wish: refused, the pages are small
+#endif
+  return memory;
+}
+
+void FreeLarge(void* memory) { std::free(memory); }
 
 std::thread StartThreadWithoutSignals(std::function<void()> body) {
   // The new thread inherits the mask of the thread that starts it.

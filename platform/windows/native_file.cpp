@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string_view>
@@ -188,6 +189,10 @@ Handle EndingSignalNotice() { return kNoFile; }
 // Windows runs the Ctrl+C handler on a thread of its own: no thread takes it
 // in the middle of a read.
 std::thread StartThreadWithoutSignals(std::function<void()> body) { return std::thread(std::move(body)); }
+
+// Large pages need a privilege that programs are not given: the small ones.
+void* AllocateLarge(std::size_t bytes) { return std::malloc(bytes); }
+void FreeLarge(void* memory) { std::free(memory); }
 
 namespace {
 void TakeIdentity(Facts& facts, const BY_HANDLE_FILE_INFORMATION& info) {
