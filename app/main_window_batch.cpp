@@ -2,6 +2,7 @@
 // window: open the data file, extract the addresses of a source and show the
 // name list, count the TIC of the addresses of a source and show the report.
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -100,10 +101,16 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
   }
   stageTexts.push_back(BatchStageText(BatchStage::NameList, request.files.names));
   BatchOutcome outcome;
-  CurrentPlatform().RunWithProgress(this, BatchProgressTexts(action), [&](WorkProgress& progress) {
-    StagesInProgress observer(progress, stageTexts);
-    outcome = RunBatch(request, observer);
-  });
+  try {
+    CurrentPlatform().RunWithProgress(this, BatchProgressTexts(action), [&](WorkProgress& progress) {
+      StagesInProgress observer(progress, stageTexts);
+      outcome = RunBatch(request, observer);
+    });
+  } catch (const std::bad_alloc&) {
+    // The run gave its files up as the exception left it.
+    CurrentPlatform().MessageBox(OutOfMemoryText(InterfaceLanguage), ApplicationTitle());
+    return std::nullopt;
+  }
   AddressCount = outcome.addressCount;
   if (outcome.error) {
     WarnFileProblem(InterfaceLanguage, *outcome.error);
@@ -190,7 +197,13 @@ void TForm1::ShowChanges() {
   const std::array<std::string, 9> w = ChangesWords(InterfaceLanguage);
   const ChangesReportTexts texts{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]};
   const std::string report = DataPath("changes.html");
-  ChangesOutcome outcome = WriteChanges(*runs.latest, *runs.previous, report, Conf.engineHost, texts, nullptr);
+  ChangesOutcome outcome;
+  try {
+    outcome = WriteChanges(*runs.latest, *runs.previous, report, Conf.engineHost, texts, nullptr);
+  } catch (const std::bad_alloc&) {
+    warn(OutOfMemoryText(InterfaceLanguage));
+    return;
+  }
   if (outcome.error) {
     WarnFileProblem(InterfaceLanguage, *outcome.error);
     return;

@@ -202,6 +202,33 @@ TEST_F(History, CancelledAndFailedRunsRecordNothing) {
   EXPECT_EQ(Records(), std::vector<std::string>{"a.ru\n"});
 }
 
+// Memory running out in the middle of a run: a box in the interface
+// language says so, the previous files and records stay as they were, and
+// nothing else is left in the data directory.
+TEST_F(History, OutOfMemoryLeavesThePreviousFiles) {
+  Count("http://a.ru\n");
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(In(""))) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  WriteFile(In("indata.txt"), "http://b.ru\n");
+  const std::vector<std::string> before = listing();
+  const std::string report = ReadFile(In("out.html"));
+  platform.Forget();
+  platform.cancelAt = {0, 1, true};
+  form->Click("N8");
+  platform.cancelAt = {};
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text, OutOfMemoryText(InterfaceLanguage));
+  EXPECT_TRUE(platform.exceptions.empty());
+  EXPECT_TRUE(platform.launches.empty());
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(ReadFile(In("out.html")), report);
+  EXPECT_EQ(Records(), std::vector<std::string>{"a.ru\n"});
+}
+
 // history_runs: how many records are kept of five runs; 0 writes none.
 TEST_F(History, HistoryRunsKeepsTheNewest) {
   const struct {

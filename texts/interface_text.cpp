@@ -215,6 +215,11 @@ std::string HistoryNotKeptText(std::int32_t language, const FileError& e) {
          FileWarningText(language, e.action, e.path, e.code);
 }
 
+std::string OutOfMemoryText(std::int32_t language) {
+  return Pick(language, "Недостаточно памяти. Файлы каталога данных оставлены как были.",
+              "Out of memory. The files of the data directory are left as they were.");
+}
+
 std::string NoRecordedRunText(std::int32_t language) {
   return Pick(language,
               "В истории нет ни одного прогона: сравнивать нечего. Выполните \"Определить тИЦ\" или "

@@ -97,6 +97,8 @@ BoxText SecureLinksQuestion(std::int32_t language);
 // A run that went well but whose record could not be kept in the history:
 // that, then the file and the reason as FileWarningText gives them.
 std::string HistoryNotKeptText(std::int32_t language, const FileError& e);
+// Memory ran out during a run or a comparison: nothing was replaced.
+std::string OutOfMemoryText(std::int32_t language);
 // "Changes since the previous report" with no run recorded at all, and with
 // no earlier run of the latest run's sources.
 std::string NoRecordedRunText(std::int32_t language);

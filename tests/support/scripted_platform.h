@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -87,7 +88,8 @@ class ScriptedPlatform : public Platform {
   }
   std::string DocumentsFolder() override { return documentsFolder; }
   // Runs the work here; Cancel is pressed at the cancelAt.call-th progress
-  // call of the stage cancelAt.stage (0 the first), when there is one.
+  // call of the stage cancelAt.stage (0 the first), when there is one; with
+  // cancelAt.outOfMemory, memory runs out there instead (std::bad_alloc).
   void RunWithProgress(const Form*, const ProgressTexts& texts,
                        const std::function<void(WorkProgress&)>& work) override {
     struct Recorder : WorkProgress {
@@ -102,8 +104,10 @@ class ScriptedPlatform : public Platform {
         ProgressRun::Stage& s = run.stages.back();
         s.done = done;
         ++s.calls;
-        if (static_cast<int>(run.stages.size()) - 1 == p.cancelAt.stage && s.calls >= p.cancelAt.call)
+        if (static_cast<int>(run.stages.size()) - 1 == p.cancelAt.stage && s.calls >= p.cancelAt.call) {
+          if (p.cancelAt.outOfMemory) throw std::bad_alloc();
           run.cancelled = true;
+        }
         return !run.cancelled;
       }
     };
@@ -168,5 +172,6 @@ class ScriptedPlatform : public Platform {
   struct {
     int stage = -1;
     int call = 1;
+    bool outOfMemory = false;
   } cancelAt;
 };
