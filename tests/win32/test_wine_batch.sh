@@ -53,9 +53,24 @@ run_case() {
   local code_linux=0 code_windows=0
   "$LINUX_BATCH" --settings "$WORK/linux/settings" --data-dir "$WORK/linux/data" $args "$src_linux" \
     > "$WORK/out.linux" 2> "$WORK/err.linux" || code_linux=$?
-  # shellcheck disable=SC2086
-  wine "$EXE" --settings "$(winpath "$WORK/windows/settings")" --data-dir "$(winpath "$WORK/windows/data")" \
-    $args "$(winpath "$src_windows")" </dev/null > "$WORK/out.windows" 2> "$WORK/err.windows" || code_windows=$?
+  run_windows() {
+    # shellcheck disable=SC2086
+    wine "$EXE" --settings "$(winpath "$WORK/windows/settings")" --data-dir "$(winpath "$WORK/windows/data")" \
+      $args "$(winpath "$src_windows")" </dev/null > "$WORK/out.windows" 2> "$WORK/err.windows" || code_windows=$?
+  }
+  run_windows
+  # The program says why whenever it fails: a failure with nothing said at
+  # all is Wine's (seen twice, on a loaded machine, while another test ran
+  # Wine beside this one). Such a case runs again, with Wine's own errors
+  # shown, and the second run is the one compared.
+  if [ "$code_windows" != "$code_linux" ] && [ ! -s "$WORK/out.windows" ] && [ ! -s "$WORK/err.windows" ]; then
+    echo "NOTE: $name ($args): Wine ended the program with $code_windows, nothing said; running it again" >&2
+    code_windows=0
+    rm -f "$WORK"/windows/data/*
+    WINEDEBUG=err+all run_windows
+    grep -a '^[0-9a-f]*:err:' "$WORK/err.windows" >&2 || true
+    sed -i '/^[0-9a-f]*:err:/d' "$WORK/err.windows"
+  fi
   checks=$((checks + 1))
   [ "$code_linux" = "$code_windows" ] ||
     fail "$name ($args): exit $code_windows, Linux $code_linux; it said: $(tr -d '\r' < "$WORK/err.windows")"
