@@ -2,11 +2,11 @@
 // and for counting the distinct names that a run finds.
 //
 // The bytes of every distinct name are kept once, each after its length (and
-// a mark: taken or not), in blocks of 2 MiB (large pages where the system
-// gives them: native::AllocateLarge); open-addressing tables (tsl::robin_set) hold a 5-byte
-// reference to each. A name costs no allocation of its own, and the set holds
-// the names' bytes plus about 1 byte of length and 8 / load-factor bytes of
-// table per distinct name.
+// a mark: taken or not), in blocks of 2 MiB, large pages where the system
+// gives them (native::AllocateLarge); open-addressing tables
+// (tsl::robin_set) hold a 5-byte reference to each. A name costs no
+// allocation of its own, and the set holds the names' bytes plus about 1
+// byte of length and 8 / load-factor bytes of table per distinct name.
 //
 // The references are spread over kShards tables by bits of the names' hash,
 // in shares that grow by equal steps over one doubling (the largest takes
@@ -140,7 +140,7 @@ class NameSet {
     T* allocate(std::size_t n) {
       if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
       T* p = static_cast<T*>(native::AllocateLarge(n * sizeof(T)));
-      if (!p) throw std::bad_alloc();
+      if (!p && n != 0) throw std::bad_alloc();
       set->buckets_[shard] = p;
       set->bucketBytes_ += n * sizeof(T);
       set->NotePeak();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -97,6 +98,7 @@ Handle EndingSignalNotice() { return endingNotice[0] < 0 ? kNoFile : endingNotic
 
 void* AllocateLarge(std::size_t bytes) {
   if (bytes < kLargePageBytes) return std::malloc(bytes);
+  if (bytes > SIZE_MAX - kLargePageBytes) return nullptr;
   // Whole large pages, on their bounds, so that the kernel can give them.
   bytes = (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
   void* memory = std::aligned_alloc(kLargePageBytes, bytes);
