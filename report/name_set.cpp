@@ -19,6 +19,14 @@ constexpr std::size_t kLengthBytes = 3;  // the most a length takes: 6 bits, the
 static_assert(NameSet::kMaxNameBytes < (std::size_t{1} << (6 + 7 * (kLengthBytes - 1))));
 static_assert(NameSet::kMaxNameBytes + kLengthBytes <= kBlockBytes);
 
+// The share of the names that table k takes: in proportion to 2^(k / kShards).
+double ShareOf(unsigned k) {
+  constexpr unsigned kShards = NameSet::kShards;
+  double total = 0;
+  for (unsigned j = 0; j < kShards; ++j) total += std::exp2(static_cast<double>(j) / kShards);
+  return std::exp2(static_cast<double>(k) / kShards) / total;
+}
+
 }  // namespace
 
 NameSet::NameSet() {
@@ -31,17 +39,14 @@ NameSet::NameSet() {
 }
 
 // Twelve bits of the hash (neither those that choose a bucket within a
-// table nor those of the tag) choose the table: table k takes a share in
-// proportion to 2^(k / kShards).
+// table nor those of the tag) choose the table, each its share (ShareOf).
 unsigned NameSet::ShardOf(std::size_t hash) {
   static const auto kTableOf = [] {
     std::vector<unsigned char> of(4096);
-    double total = 0;
-    for (unsigned k = 0; k < kShards; ++k) total += std::exp2(static_cast<double>(k) / kShards);
     double end = 0;
     std::size_t at = 0;
     for (unsigned k = 0; k < kShards; ++k) {
-      end += std::exp2(static_cast<double>(k) / kShards) / total * 4096;
+      end += ShareOf(k) * 4096;
       for (; at < of.size() && (at < end || k == kShards - 1); ++at) of[at] = static_cast<unsigned char>(k);
     }
     return of;
@@ -107,12 +112,8 @@ std::size_t NameSet::InsertAll(std::span<const std::string_view> names) {
 }
 
 void NameSet::Reserve(std::size_t names) {
-  double total = 0;
-  for (unsigned k = 0; k < kShards; ++k) total += std::exp2(static_cast<double>(k) / kShards);
-  for (unsigned k = 0; k < kShards; ++k) {
-    const double share = std::exp2(static_cast<double>(k) / kShards) / total;
-    tables_[k].reserve(static_cast<std::size_t>(std::ceil(static_cast<double>(names) * share)));
-  }
+  for (unsigned k = 0; k < kShards; ++k)
+    tables_[k].reserve(static_cast<std::size_t>(std::ceil(static_cast<double>(names) * ShareOf(k))));
 }
 
 std::uint64_t NameSet::OffsetOf(const Ref& r) {

@@ -182,32 +182,30 @@ std::optional<RecordError> CompareRuns(const RunRecord& latest, const RunRecord&
   const auto bytes = std::make_unique_for_overwrite<char[]>(kBatchBytes + NameSet::kMaxNameBytes);
   std::size_t used = 0;
   std::vector<std::string_view> batch;
-  const auto batched = [&](auto&& handOver) {
-    return [&, handOver](std::string_view name) {
+  const auto handOver = [&](const auto& use) {
+    use();
+    batch.clear();
+    used = 0;
+  };
+  const auto batched = [&](const auto& use) {
+    return [&](std::string_view name) {
       std::memcpy(bytes.get() + used, name.data(), name.size());
       batch.emplace_back(bytes.get() + used, name.size());
       used += name.size();
-      if (used >= kBatchBytes) {
-        handOver();
-        batch.clear();
-        used = 0;
-      }
+      if (used >= kBatchBytes) handOver(use);
     };
   };
   const auto insert = [&] { before.InsertAll(batch); };
   // The header's count, which ReadRecordNames has checked against the
   // file's size before the first name, sizes the set's tables once.
-  bool first = true;
-  const auto add = batched(insert);
-  if (auto e = ReadRecordNames(previous, [&](std::string_view name) {
-        if (first) before.Reserve(previous.names);
-        first = false;
+  bool reserved = false;
+  if (auto e = ReadRecordNames(previous, [&, add = batched(insert)](std::string_view name) {
+        if (!reserved) before.Reserve(previous.names);
+        reserved = true;
         add(name);
       }))
     return e;
-  insert();
-  batch.clear();
-  used = 0;
+  handOver(insert);
   // A name of the latest run that the previous one held is taken in the
   // set: what is not taken is gone.
   const auto take = [&] {
@@ -221,7 +219,7 @@ std::optional<RecordError> CompareRuns(const RunRecord& latest, const RunRecord&
     });
   };
   if (auto e = ReadRecordNames(latest, batched(take))) return e;
-  take();
+  handOver(take);
   before.ForEachNotTaken([&](std::string_view name) {
     ++result.gone;
     onGone(name);
