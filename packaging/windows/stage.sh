@@ -12,5 +12,6 @@ mkdir -p "$stage/Brindlemark/docs"
 for exe in brindlemark.exe brindlemark-batch.exe; do
   "$strip" -o "$stage/Brindlemark/$exe" "$build/$exe"
 done
-cp "$root"/docs/* "$stage/Brindlemark/docs/"
+# The help pages and their style; the developers' notes (*.md) stay behind.
+cp "$root"/docs/*.html "$root"/docs/*.css "$stage/Brindlemark/docs/"
 { printf '\357\273\277'; sed 's/$/\r/' "$root/packaging/windows/README.txt"; } > "$stage/Brindlemark/README.txt"
