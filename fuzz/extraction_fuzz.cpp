@@ -13,15 +13,7 @@
 #include "fuzz/fuzz_support.h"
 #include "report/extraction.h"
 #include "report/report_writer.h"
-
-namespace {
-
-const std::string kHeader =
-    "<HTML><HEAD><TITLE>Brindlemark</TITLE></HEAD><BODY>\n"
-    "<center> <BR><BR> <table border=\"2\" width=\"500\"> ";
-const std::string kTrailer = "</table><BR></BODY></HTML>\n";
-
-}  // namespace
+#include "support/report_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;

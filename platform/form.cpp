@@ -4,23 +4,6 @@
 #include <stdexcept>
 
 
-std::size_t Utf8Length(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
-std::string_view Utf8Prefix(std::string_view s, std::size_t count) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (seen == count) return s.substr(0, i);
-      ++seen;
-    }
-  }
-  return s;
-}
-
 Component::Component(Form& owner, const ControlDesc& desc)
     : owner_(owner), name_(desc.name), kind_(desc.kind), control_(&desc),
       caption_(desc.caption), visible_(desc.visible), maxLength_(desc.maxLength) {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/utf8.h"
+
 enum class ComponentKind { Bevel, Label, Edit, Button, Panel, Menu, MenuItem, Separator };
 enum class BevelShape { Box, TopLine };
 enum class BevelStyle { Raised, Lowered };
@@ -207,8 +209,3 @@ class Form {
   std::map<std::string, Handler, std::less<>> handlers_;
   FormView* view_ = nullptr;
 };
-
-// Number of characters (code points) of a UTF-8 text.
-std::size_t Utf8Length(std::string_view s);
-// The first `count` characters of a UTF-8 text.
-std::string_view Utf8Prefix(std::string_view s, std::size_t count);

@@ -19,15 +19,12 @@
 #include "report/report_writer.h"
 #include "support/plain_removal.h"
 #include "support/temp_dir.h"
+#include "support/report_bytes.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-const std::string kHeader =
-    "<HTML><HEAD><TITLE>Brindlemark</TITLE></HEAD><BODY>\n"
-    "<center> <BR><BR> <table border=\"2\" width=\"500\"> ";
-const std::string kTrailer = "</table><BR></BODY></HTML>\n";
 const std::string kAlt = "\xDF\xED\xE4\xE5\xEA\xF1\x20\xF6\xE8\xF2\xE8\xF0\xEE\xE2\xE0\xED\xE8\xFF";
 
 // A row as the report holds it, with `host` standing for the host's bytes

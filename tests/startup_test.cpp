@@ -174,8 +174,10 @@ TEST_F(AppTest, ASettingThatCannotBeWrittenStillTakesEffectAndIsReported) {
   EXPECT_EQ(RemoveRepeats, 1);
   EXPECT_TRUE(form["N26"].Checked());
   ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_NE(platform.boxes[0].text.find(dir / "setr.txt"), std::string::npos);
-  EXPECT_NE(platform.boxes[0].text.find("Это каталог"), std::string::npos);  // in the interface's language
+  // The file named as the program spells its path (with '\' between folder and name on Windows).
+  EXPECT_NE(platform.boxes[0].text.find(JoinPath(dir.Path(), "setr.txt")), std::string::npos) << platform.boxes[0].text;
+  // The reason in the interface's language.
+  EXPECT_NE(platform.boxes[0].text.find("Это каталог"), std::string::npos) << platform.boxes[0].text;
   EXPECT_EQ(platform.boxes[0].caption, ApplicationTitle());
 }
 

@@ -42,12 +42,6 @@ std::optional<std::string> ExactAnsiFromWide(std::wstring_view wide) {
   return out;
 }
 
-bool IsValidUtf8(std::string_view text) {
-  if (text.empty()) return true;
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                             nullptr, 0) > 0;
-}
-
 std::wstring WideFromTarget(std::string_view text) {
   return IsValidUtf8(text) ? WideFromUtf8(text) : WideFromAnsi(text);
 }

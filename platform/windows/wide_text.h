@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 std::wstring WideFromUtf8(std::string_view utf8);
 std::string Utf8FromWide(std::wstring_view wide);
 std::wstring WideFromAnsi(std::string_view bytes);
@@ -21,4 +23,3 @@ std::optional<std::string> ExactAnsiFromWide(std::wstring_view wide);
 // (bytes an editor saved in brindlemark.conf in the ANSI code page) is read
 // as ANSI. Plain ASCII reads the same either way.
 std::wstring WideFromTarget(std::string_view text);
-bool IsValidUtf8(std::string_view text);

@@ -16,11 +16,6 @@
 #include "support/folder_snapshot.h"
 #include "support/peak_memory.h"
 
-extern const std::string kHeader;
-const std::string kHeader =
-    "<HTML><HEAD><TITLE>Brindlemark</TITLE></HEAD><BODY>\n"
-    "<center> <BR><BR> <table border=\"2\" width=\"500\"> ";
-const std::string kTrailer = "</table><BR></BODY></HTML>\n";
 const std::string kQueryPrefix = "http://yaca.yandex.ru/yca/cy/ch/";
 namespace {
 const char* const kOutputs[] = {"o.txt", "outdata.txt", "out.html", "ou.txt", "oud.html", ".brindlemark.lock"};

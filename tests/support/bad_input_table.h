@@ -16,6 +16,7 @@
 
 #include "app/main_window.h"
 #include "support/scripted_platform.h"
+#include "support/report_bytes.h"
 #include "support/temp_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,8 +37,6 @@ inline constexpr std::uint64_t kMiB = 1 << 20;
 inline constexpr std::uint64_t kLongLineBytes = (kSanitized ? 24 : 100) * kMiB;
 inline constexpr std::uint64_t kHugeSourceBytes = (kSanitized ? 1024 : 3072) * kMiB;
 
-extern const std::string kHeader;
-extern const std::string kTrailer;
 extern const std::string kQueryPrefix;
 
 // What a case sets up and what it expects.

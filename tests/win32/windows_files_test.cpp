@@ -349,19 +349,6 @@ TEST_F(AppTest, AReportHeldOpenByAnotherProgramReplacesNothing) {
   }
 }
 
-TEST_F(AppTest, ASettingThatCannotBeWrittenIsReportedAsOnLinux) {
-  TForm1& form = Start();
-  // A folder in the place of the file makes every write fail.
-  std::filesystem::remove(dir / "setr.txt");
-  std::filesystem::create_directory(dir / "setr.txt");
-  form.Click("N26");
-  EXPECT_EQ(RemoveRepeats, 1);
-  ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_NE(platform.boxes[0].text.find(dir.Path() + "\\setr.txt"), std::string::npos) << platform.boxes[0].text;
-  // The reason in the interface's language.
-  EXPECT_NE(platform.boxes[0].text.find("Это каталог"), std::string::npos) << platform.boxes[0].text;
-}
-
 TEST_F(AppTest, HelpPagesAreTheOnesBesideTheProgram) {
   const std::string program = RunningProgramPath();
   const std::string folder = program.substr(0, program.find_last_of('\\') + 1);
