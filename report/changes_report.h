@@ -13,7 +13,7 @@
 #include "report/run_history.h"
 
 // The words of the report, in UTF-8; the window gives them in its language
-// (texts/interface_text.h, ChangesTexts), brindlemark-batch in English.
+// (texts/interface_text.h, ChangesWords), brindlemark-batch in English.
 struct ChangesReportTexts {
   std::string title = "Changes since the previous report";
   std::string latest = "Latest run";

@@ -44,9 +44,6 @@ class ClickableLabel : public QLabel {
   std::string name_;
 };
 
-// A form shown as a dialog. As on the classic desktop, Escape closes a form
-// only through a Cancel button, and these forms have none: OK, Enter and
-// the title bar's close button close it.
 // The local files of a drag, in the system's bytes; empty when it carries none.
 std::vector<std::string> LocalFiles(const QMimeData* data) {
   std::vector<std::string> paths;
@@ -84,6 +81,9 @@ class FileDropFilter : public QObject {
   Form& form_;
 };
 
+// A form shown as a dialog. As on the classic desktop, Escape closes a form
+// only through a Cancel button, and these forms have none: OK, Enter and
+// the title bar's close button close it.
 class FormDialog : public QDialog {
  public:
   using QDialog::QDialog;

@@ -1,8 +1,8 @@
 // The platform on the Win32 API: MessageBoxW, GetOpenFileNameW,
 // ShellExecuteExW, the clipboard, and a native window for every form (the
 // existence test, FindFirstFileW, is native::Exists). Texts for the screen
-// go through the wide-character functions; paths are ANSI bytes (see
-// platform/windows/wide_text.h).
+// go through the wide-character functions; paths are UTF-8 inside and
+// widened for every call (see platform/windows/wide_text.h).
 #pragma once
 
 #include <map>
