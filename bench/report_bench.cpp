@@ -31,6 +31,7 @@
 // other first), so that a busy moment of the machine falls on both.
 //
 // Usage: brindlemark_bench [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory] [--compare] [--run]
+//                          [--rounds N]   (pairs of each measure: 7 unless given)
 // (--names-memory: only the memory that held names take, for --distinct N names;
 // --run: only the rows of the Count TIC run, and the memory of a removal with the history)
 // The data goes to a new folder under PARENT (default /tmp), removed at the
@@ -523,6 +524,7 @@ int main(int argc, char** argv) {
   bool namesOnly = false;
   bool compareOnly = false;
   bool runOnly = false;
+  int rounds = 7;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) parent = argv[++i];
     else if (!std::strcmp(argv[i], "--mb") && i + 1 < argc) megabytes = std::strtoull(argv[++i], nullptr, 10);
@@ -531,9 +533,10 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--names-memory")) namesOnly = true;
     else if (!std::strcmp(argv[i], "--compare")) compareOnly = true;
     else if (!std::strcmp(argv[i], "--run")) runOnly = true;
+    else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
     else {
       std::fprintf(stderr,
-                   "usage: %s [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory] [--compare] [--run]\n",
+                   "usage: %s [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory] [--compare] [--run] [--rounds N]\n",
                    argv[0]);
       return 2;
     }
@@ -552,7 +555,6 @@ int main(int argc, char** argv) {
     std::FILE* conf = std::fopen((settingsOff + "/brindlemark.conf").c_str(), "wb");
     if (!conf || std::fputs("history_runs = 0\n", conf) < 0 || std::fclose(conf) != 0) Die("brindlemark.conf");
   }
-  const int rounds = 7;
   if (namesOnly || compareOnly) {  // only the memory that held names take, or only the comparison
     if (namesOnly) NamesMemory(dir, manyDistinct);
     if (compareOnly) ComparingTwoRuns(dir, rounds);
