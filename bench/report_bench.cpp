@@ -1,12 +1,14 @@
 // Speed and memory of the batch report, each figure printed beside its
 // reference, measured in the same run on the same data, and beside its
-// target:
+// target. The runs are those a user gets, with the default settings: the
+// history of runs on (history_runs = 50), unless a row says otherwise.
 //   - a Count TIC run (data-file layout, repeated names kept) of a ~210 MB
 //     HTML source with ~1.7M links and CR LF line ends, as the window runs it
 //     (in this process) and as `brindlemark-batch -k count` runs it: its wall
 //     time beside `cat` copying every file the run reads and writes, each to
 //     a file of its own; its processor time beside that of
-//     `rg -o '(http|HTTP):[^" <>]*'` on the source;
+//     `rg -o '(http|HTTP):[^" <>]*'` on the source; and brindlemark-batch
+//     with the history off beside the same floor;
 //   - the distinct-name count of brindlemark-batch's summary line, made
 //     during the run: the run with the count beside the run without it (in
 //     this process, and brindlemark-batch beside brindlemark-batch -q);
@@ -14,6 +16,8 @@
 //     beside `awk '!seen[$0]++'`;
 //   - the history of runs: the window's run with its record written
 //     (history_runs = 50) beside the same run without (history_runs = 0);
+//     the peak memory of a run that removes repeated names with the history
+//     on (one set of names for both) beside its names;
 //     the comparison of two records of 1M distinct names each (90 % shared)
 //     beside `comm -3 <(sort -u old) <(sort -u new)`, and its peak memory
 //     beside one record's names; the peak memory of a run with the history
@@ -26,8 +30,10 @@
 // Ratios are medians over rounds of pairs run in turn (first one, then the
 // other first), so that a busy moment of the machine falls on both.
 //
-// Usage: brindlemark_bench [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory]
-// (--names-memory: only the memory that held names take, for --distinct N names)
+// Usage: brindlemark_bench [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory] [--compare] [--run]
+//                          [--rounds N]   (pairs of each measure: 7 unless given)
+// (--names-memory: only the memory that held names take, for --distinct N names;
+// --run: only the rows of the Count TIC run, and the memory of a removal with the history)
 // The data goes to a new folder under PARENT (default /tmp), removed at the
 // end unless --keep. brindlemark-batch is looked for beside the benchmark.
 #include <fcntl.h>
@@ -70,11 +76,14 @@ RunFiles FilesIn(const std::string& dir) {
   return RunFiles::From([&dir](std::string_view name) { return dir + "/" + std::string(name); });
 }
 
-// A Count TIC run of `source` that writes its files in `dir`, names kept.
-// A Count TIC run; with `distinct`, the distinct names are counted too and
-// their number goes there.
+// The history's setting of a user who did not change it.
+constexpr std::int32_t kHistoryOn = 50;
+
+// A Count TIC run of `source` that writes its files in `dir`, names kept
+// unless `removeRepeats`; with `distinct`, the distinct names are counted
+// too and their number goes there.
 std::int32_t CountTicRun(const std::string& dir, const std::string& source, std::size_t* distinct = nullptr,
-                         std::int32_t historyRuns = 0) {
+                         std::int32_t historyRuns = kHistoryOn, std::int32_t removeRepeats = 0) {
   BatchRequest request;
   request.historyFolder = dir + "/history";
   request.historyRuns = historyRuns;
@@ -83,6 +92,7 @@ std::int32_t CountTicRun(const std::string& dir, const std::string& source, std:
   request.files = FilesIn(dir);
   request.engineHost = kEngineHost;
   request.countDistinctNames = distinct != nullptr;
+  request.removeRepeats = removeRepeats;
   const BatchOutcome out = RunBatch(request);
   if (out.error || out.historyError) {
     const FileError& e = out.error ? *out.error : *out.historyError;
@@ -290,11 +300,14 @@ void CopyLines(const std::string& from, const std::string& to, std::uint64_t lin
 // not forget.
 
 // The child's work: "run DIR SOURCE" (an extraction run and its removal
-// decision, names kept: the window's run, and brindlemark-batch's with -q),
-// "count FILE" (the summary's count), "removal DIR". Prints its peak memory.
+// decision, names kept, the history off: the window's run, and
+// brindlemark-batch's with -q), "count FILE" (the summary's count), "removal
+// DIR", "history-run DIR SOURCE" (the run with the history on, -q),
+// "removal-history-run DIR SOURCE" (the same, repeated names removed).
+// Prints its peak memory.
 int Child(const std::string& what, const std::string& a, const std::string& b) {
   if (what == "run") {
-    CountTicRun(a, b);
+    CountTicRun(a, b, nullptr, 0);
   } else if (what == "count") {  // the lines of a name list, as the run hands its hosts over
     LineReader lines;
     if (lines.Open(a, LineEnds::Raw)) return 1;
@@ -306,7 +319,9 @@ int Child(const std::string& what, const std::string& a, const std::string& b) {
   } else if (what == "removal") {
     RemovalIn(a);
   } else if (what == "history-run") {  // brindlemark-batch -q with the history on
-    CountTicRun(a, b, nullptr, 50);
+    CountTicRun(a, b, nullptr, kHistoryOn);
+  } else if (what == "removal-history-run") {
+    CountTicRun(a, b, nullptr, kHistoryOn, 2);
   } else if (what == "compare") {
     CompareRecords(a, b, a + ".changes");
   } else {
@@ -456,6 +471,48 @@ void ComparingTwoRuns(const std::string& dir, int rounds) {
   fs::remove_all(cmpDir);
 }
 
+// A 1 GiB source whose hosts are nearly all distinct, and its first MiB.
+std::uint64_t WriteLargeSources(const std::string& small, const std::string& large) {
+  const std::uint64_t links = WriteSource(large, std::uint64_t{1} << 30, 4000000000u, 122);
+  ConcatenateCopies(large, small, 1 << 20);
+  return links;
+}
+
+// The peak memory of a run that removes repeated names with the history on,
+// the summary not asked for: its growth from the small source to the large
+// one, beyond the bytes of the large one's distinct names, a name. The
+// sources are made when not given.
+void RemovalWithHistoryMemory(const std::string& dir, std::string small = "", std::string large = "") {
+  const bool made = large.empty();
+  if (made) {
+    small = dir + "/small.txt";
+    large = dir + "/large.txt";
+    WriteLargeSources(small, large);
+  }
+  fs::remove_all(dir + "/history");
+  const double smallPeak = PeakMiB(dir, {"removal-history-run", dir, small});
+  fs::remove_all(dir + "/history");
+  const double largePeak = PeakMiB(dir, {"removal-history-run", dir, large});
+  const std::vector<std::string> kept = ListRecords(dir + "/history");
+  RunRecord r;
+  if (kept.empty() || ReadRecordHeader(kept.front(), r)) Die("history record");
+  std::uint64_t bytes = 0;
+  if (ReadRecordNames(r, [&](std::string_view n) { bytes += n.size(); })) Die("history record");
+  const double perName =
+      ((largePeak - smallPeak) * (1 << 20) - static_cast<double>(bytes)) / static_cast<double>(r.names);
+  std::printf("\nPeak memory of a run that removes repeated names, the history on, -q (fresh process, VmHWM)\n");
+  std::printf("  %-44s %7.1f MiB   (%llu distinct names, %.1f MiB of them)\n", "1 GiB source", largePeak,
+              static_cast<unsigned long long>(r.names), bytes / 1048576.0);
+  Row("removal + history: (growth - names) / name", Fmt("%.1f B", perName),
+      Fmt("%.1f MiB", largePeak) + Fmt(" / %.1f MiB", smallPeak), -1, "<= 16", perName <= 16);
+  fs::remove_all(dir + "/history");
+  for (const char* f : {"/o.txt", "/out.html", "/outdata.txt", "/ou.txt", "/oud.html"}) ::unlink((dir + f).c_str());
+  if (made) {
+    ::unlink(small.c_str());
+    ::unlink(large.c_str());
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
     return Child(argv[2], argc > 3 ? argv[3] : "", argc > 4 ? argv[4] : "");
@@ -466,6 +523,8 @@ int main(int argc, char** argv) {
   bool keep = false;
   bool namesOnly = false;
   bool compareOnly = false;
+  bool runOnly = false;
+  int rounds = 7;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) parent = argv[++i];
     else if (!std::strcmp(argv[i], "--mb") && i + 1 < argc) megabytes = std::strtoull(argv[++i], nullptr, 10);
@@ -473,8 +532,12 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--keep")) keep = true;
     else if (!std::strcmp(argv[i], "--names-memory")) namesOnly = true;
     else if (!std::strcmp(argv[i], "--compare")) compareOnly = true;
+    else if (!std::strcmp(argv[i], "--run")) runOnly = true;
+    else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
     else {
-      std::fprintf(stderr, "usage: %s [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory] [--compare]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory] [--compare] [--run] [--rounds N]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -483,14 +546,15 @@ int main(int argc, char** argv) {
   std::string dir = parent + "/brindlemark-bench-XXXXXX";
   if (!::mkdtemp(dir.data())) Die(dir);
   const std::string source = dir + "/indata.txt";
-  const std::string settings = dir + "/settings";
+  // brindlemark-batch's settings: the defaults (the history on), and the
+  // history off.
+  const std::string settings = dir + "/settings", settingsOff = dir + "/settings-off";
   fs::create_directory(settings);
-  // brindlemark-batch records no run unless a measure asks for the history.
+  fs::create_directory(settingsOff);
   {
-    std::FILE* conf = std::fopen((settings + "/brindlemark.conf").c_str(), "wb");
+    std::FILE* conf = std::fopen((settingsOff + "/brindlemark.conf").c_str(), "wb");
     if (!conf || std::fputs("history_runs = 0\n", conf) < 0 || std::fclose(conf) != 0) Die("brindlemark.conf");
   }
-  const int rounds = 7;
   if (namesOnly || compareOnly) {  // only the memory that held names take, or only the comparison
     if (namesOnly) NamesMemory(dir, manyDistinct);
     if (compareOnly) ComparingTwoRuns(dir, rounds);
@@ -506,8 +570,8 @@ int main(int argc, char** argv) {
   // --- the run -------------------------------------------------------------
   std::int32_t addressCount = 0;
   const auto windowRun = [&] { return InProcess([&] { addressCount = CountTicRun(dir, source); }); };
-  const auto batchRun = [&](bool quiet) {
-    std::vector<std::string> args = {batch, "-k", "-s", settings, "-d", dir};
+  const auto batchRun = [&](bool quiet, bool history = true) {
+    std::vector<std::string> args = {batch, "-k", "-s", history ? settings : settingsOff, "-d", dir};
     if (quiet) args.push_back("-q");
     args.push_back("count");
     return RunProgram(args, dir + "/summary.out");
@@ -533,6 +597,7 @@ int main(int argc, char** argv) {
   const Pairs windowRg = Alternate(rounds, windowRun, rg);
   const Pairs batchFloor = Alternate(rounds, [&] { return batchRun(false); }, floor);
   const Pairs batchRg = Alternate(rounds, [&] { return batchRun(false); }, rg);
+  const Pairs batchOffFloor = Alternate(rounds, [&] { return batchRun(false, false); }, floor);
   // The summary's count, made during the run: the run with it beside the run without.
   std::size_t distinct = 0;
   const Pairs count = Alternate(
@@ -540,14 +605,15 @@ int main(int argc, char** argv) {
   const Pairs quietAndNot = Alternate(rounds, [&] { return batchRun(false); }, [&] { return batchRun(true); });
   // The history: the window's run recording itself beside the same run without.
   const Pairs history = Alternate(
-      rounds, [&] { return InProcess([&] { CountTicRun(dir, source, nullptr, 50); }); }, windowRun);
+      rounds, windowRun, [&] { return InProcess([&] { CountTicRun(dir, source, nullptr, 0); }); });
   const std::vector<std::string> records = ListRecords(dir + "/history");
   const std::uint64_t recordBytes = records.empty() ? 0 : FileSize(records.front());
   for (std::size_t i = 0; i < copied.size(); ++i) ::unlink((dir + "/copy" + std::to_string(i)).c_str());
   const std::uint64_t rgMatches = CountLines(dir + "/rg.out");
   ::unlink((dir + "/rg.out").c_str());
 
-  std::printf("Count TIC run (data-file layout): %d addresses (rg -o: %llu matches), %zu distinct names\n",
+  std::printf("Count TIC run (data-file layout, the history on unless said): %d addresses (rg -o: %llu matches), "
+              "%zu distinct names\n",
               addressCount, static_cast<unsigned long long>(rgMatches), distinct);
   std::printf("  bytes read and written: %.1f MB (source, o.txt %.1f MB, out.html %.1f MB, outdata.txt %.1f MB)\n",
               touched / 1e6, FileSize(staging) / 1e6, FileSize(report) / 1e6, FileSize(names) / 1e6);
@@ -564,6 +630,9 @@ int main(int argc, char** argv) {
   Row("brindlemark-batch -k count, processor", Fmt("%.3f s", batchRg.A(&Cost::cpu)),
       Fmt("rg -o %.3f s", batchRg.B(&Cost::cpu)), batchRg.Ratio(&Cost::cpu), "<= 0.5",
       batchRg.Ratio(&Cost::cpu) <= 0.5);
+  Row("brindlemark-batch -k count, history off, wall", Fmt("%.3f s", batchOffFloor.A(&Cost::wall)),
+      Fmt("cat floor %.3f s", batchOffFloor.B(&Cost::wall)), batchOffFloor.Ratio(&Cost::wall), "<= 1.2",
+      batchOffFloor.Ratio(&Cost::wall) <= 1.2);
   // What the count costs: the ratio of the run with it to the run without, less one.
   const auto cost = [](const Pairs& p, double Cost::*m) { return p.Ratio(m) - 1; };
   Row("summary's count: run with it, wall", Fmt("%.3f s", count.A(&Cost::wall)),
@@ -572,22 +641,30 @@ int main(int argc, char** argv) {
   Row("summary's count: batch beside -q, wall", Fmt("%.3f s", quietAndNot.A(&Cost::wall)),
       Fmt("-q %.3f s", quietAndNot.B(&Cost::wall)), cost(quietAndNot, &Cost::wall), "<= 0.05",
       cost(quietAndNot, &Cost::wall) <= 0.05);
-  std::printf("  %-44s %-16s %-30s %6.3f  (on the second thread)\n", "summary's count: run with it, processor",
+  std::printf("  %-44s %-16s %-30s %6.3f\n", "summary's count: run with it, processor",
               Fmt("%.3f s", count.A(&Cost::cpu)).c_str(), Fmt("window run %.3f s", count.B(&Cost::cpu)).c_str(),
               cost(count, &Cost::cpu));
   std::printf("  %-44s %-16s %-30s %6.3f\n", "summary's count: batch beside -q, processor",
               Fmt("%.3f s", quietAndNot.A(&Cost::cpu)).c_str(),
               Fmt("-q %.3f s", quietAndNot.B(&Cost::cpu)).c_str(), cost(quietAndNot, &Cost::cpu));
-  Row("history on beside history_runs = 0, wall", Fmt("%.3f s", history.A(&Cost::wall)),
-      Fmt("history off %.3f s", history.B(&Cost::wall)), history.Ratio(&Cost::wall), "<= 1.1",
-      history.Ratio(&Cost::wall) <= 1.1);
+  Row("window run, history on beside off, wall", Fmt("%.3f s", history.A(&Cost::wall)),
+      Fmt("history off %.3f s", history.B(&Cost::wall)), history.Ratio(&Cost::wall), "<= 1.05",
+      history.Ratio(&Cost::wall) <= 1.05);
   std::printf("  %-44s %-16s %-30s %6.3f\n", "history on beside off, processor",
               Fmt("%.3f s", history.A(&Cost::cpu)).c_str(), Fmt("history off %.3f s", history.B(&Cost::cpu)).c_str(),
               history.Ratio(&Cost::cpu));
-  std::printf("  one record on disk: %.2f MB (%zu records kept of %d runs; 50 kept: %.0f MB)\n", recordBytes / 1e6,
-              records.size(), rounds, 50 * recordBytes / 1e6);
+  std::printf("  one record on disk: %.2f MB (%zu records kept; 50 kept: %.0f MB)\n", recordBytes / 1e6,
+              records.size(), 50 * recordBytes / 1e6);
+  fs::remove_all(dir + "/history");
 
-  ComparingTwoRuns(dir, rounds);
+  if (!runOnly) ComparingTwoRuns(dir, rounds);
+
+  if (runOnly) {
+    for (const std::string& f : {staging, report, names}) ::unlink(f.c_str());
+    RemovalWithHistoryMemory(dir);
+    if (!keep) fs::remove_all(dir);
+    return 0;
+  }
 
   // --- removal -------------------------------------------------------------
   const std::string removalDir = dir + "/removal";
@@ -612,8 +689,7 @@ int main(int argc, char** argv) {
   // --- memory of a run that holds no names ------------------------------------
   for (const std::string& f : {staging, report, names}) ::unlink(f.c_str());
   const std::string small = dir + "/small.txt", large = dir + "/large.txt";
-  const std::uint64_t largeLinks = WriteSource(large, std::uint64_t{1} << 30, 4000000000u, 122);
-  ConcatenateCopies(large, small, 1 << 20);
+  const std::uint64_t largeLinks = WriteLargeSources(small, large);
   const double smallPeak = PeakMiB(dir, {"run", dir, small});
   const double largePeak = PeakMiB(dir, {"run", dir, large});
   std::printf("\nPeak memory of a run that holds no names (window; brindlemark-batch -q), fresh process, VmHWM\n");
@@ -641,6 +717,7 @@ int main(int argc, char** argv) {
         Fmt("%.1f MiB", largeHistoryPeak) + Fmt(" / %.1f MiB", smallHistoryPeak), -1, "<= 16", perName <= 16);
     fs::remove_all(dir + "/history");
   }
+  RemovalWithHistoryMemory(dir, small, large);
   for (const std::string& f : {small, large, staging, report, names}) ::unlink(f.c_str());
 
   NamesMemory(dir, manyDistinct);

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds the benchmark and runs it. Arguments go to brindlemark_bench
-# (--dir PARENT, --mb SIZE, --distinct N, --keep, --names-memory, --compare).
+# (--dir PARENT, --mb SIZE, --distinct N, --keep, --names-memory, --compare,
+# --run: only the Count TIC rows and the memory of a removal with the history,
+# --rounds N).
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-/tmp/brindlemark-build-bench}

@@ -257,6 +257,7 @@ class CommandLineObserver : public RunObserver {
       : line_(line), show_(show), signalled_(std::move(signalled)) {}
   void StageBegan(BatchStage stage, std::uint64_t size) override {
     if (stage == BatchStage::Source) line_.SetSize(size);
+    else line_.SetRemoval(size);
   }
   void SourceBegan(std::size_t index, std::uint64_t) override { line_.SetSource(index); }
   bool Progressed(std::uint64_t bytesRead) override {

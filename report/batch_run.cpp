@@ -47,8 +47,11 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
                             std::pair{&request.files.report, &fresh.report}}) {
     if (auto e = replacement.Add(*path, *temp)) return fail(*e);
   }
+  // One set of the names the run finds serves the summary's count, the
+  // history's record and the removal of repeated names.
+  const bool counted = request.countDistinctNames || recorded;
   std::optional<DistinctNameCounter> distinct;
-  if (request.countDistinctNames || recorded) distinct.emplace();
+  if (counted || request.removeRepeats != 0) distinct.emplace();
   ExtractionConfig config = request;
   config.files = fresh;
   ExtractionResult run = RunExtraction(config, sources, observer, distinct ? &*distinct : nullptr);
@@ -57,28 +60,37 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   outcome.cancelled = run.cancelled;
   if (run.error) return fail(*run.error);
   if (outcome.cancelled) return outcome;
-  // Counted before the removal, which holds a set of the names of its own.
-  // The record is written now, from the counted names, and put in place
-  // after the outputs.
+  // The record is written now, from the run's names, and put in place after
+  // the outputs.
   HistoryWriter history;
   if (distinct) {
-    outcome.distinctNames = distinct->Finish();
+    const std::size_t count = distinct->Finish();
+    if (counted) outcome.distinctNames = count;
     if (recorded) {
       outcome.historyError = history.Prepare({request.historyFolder, request.historyRuns, started, request.layout,
                                               RecordedSources(request), static_cast<std::uint64_t>(run.rows)},
                                              distinct->Names());
     }
-    distinct.reset();
   }
   if (RepeatedNamesToRemove(request.removeRepeats, outcome.addressCount)) {
     outcome.removed = true;
     if (auto e = replacement.Add(request.files.distinctReport, fresh.distinctReport)) return fail(*e);
     if (auto e = replacement.Add(request.files.distinctNames, fresh.distinctNames)) return fail(*e);
-    RemovalResult removal = RemoveRepeatedNames(fresh, request.engineHost, observer);
+    // The run's names give the removal's files unless a name is too long
+    // for one read of the name list; then the removal reads it, with a set of
+    // its own, once the run's is given back.
+    RemovalResult removal;
+    if (distinct && distinct->Longest() <= kLongestNameInOneRead) {
+      removal = WriteDistinctNames(distinct->Names(), fresh, request.engineHost, observer);
+    } else {
+      distinct.reset();
+      removal = RemoveRepeatedNames(fresh, request.engineHost, observer);
+    }
     outcome.cancelled = removal.cancelled;
     if (removal.error) return fail(*removal.error);
     if (outcome.cancelled) return outcome;
   }
+  distinct.reset();
   if (auto e = replacement.Commit()) return fail(*e);
   if (recorded && !outcome.historyError) outcome.historyError = history.Commit();
   const bool report = request.action == BatchAction::CountTic;

@@ -40,12 +40,13 @@ struct BatchRequest : ExtractionConfig {
   // When another run is writing the data directory: wait for it to end,
   // rather than give up at once with native::kFolderBusy.
   bool waitForOtherRun = false;
-  // Count the distinct names among the hosts found, while the run goes on
-  // (on a second thread), for BatchOutcome::distinctNames.
+  // Count the distinct names among the hosts found, while the run goes on,
+  // for BatchOutcome::distinctNames.
   bool countDistinctNames = false;
   // The history of runs: a run that completes leaves a record of its
   // distinct names in this folder, which keeps the latest `historyRuns`
-  // records. 0 records nothing (and the names are not held for it).
+  // records. 0 records nothing (and the names are not held for it). The
+  // names are held once for the count, the record and the removal.
   std::string historyFolder;
   std::int32_t historyRuns = 0;
 };
@@ -73,11 +74,13 @@ struct BatchOutcome {
   FolderLock lock;
 };
 
-// Runs the extraction, then RemoveRepeatedNames when
+// Runs the extraction, then removes repeated names when
 // RepeatedNamesToRemove(request.removeRepeats, rows written) says so, and
-// names the file that the action shows. `observer` is told of the source,
-// then of the name list when the removal reads it (RunExtraction,
-// RemoveRepeatedNames), and may stop the run.
+// names the file that the action shows. With removeRepeats other than 0 the
+// run holds the names it finds, and the removal writes its files from them
+// (WriteDistinctNames), or reads the name list when a name is too long for
+// that (RemoveRepeatedNames). `observer` is told of the source, then of the
+// removal (BatchStage::NameList), and may stop the run.
 //
 // The sources are opened once, all of them, before anything else, and each
 // must be a regular file (native::kNotRegularFile otherwise): the first that

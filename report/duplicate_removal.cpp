@@ -1,5 +1,7 @@
 #include "report/duplicate_removal.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -76,5 +78,42 @@ RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engine
         return !report.Failed() && !distinct.Failed();
       });
   const std::optional<FileError> failure = CloseRunFiles(names, {&distinct}, report);
+  return {failure, cancelled && !failure};
+}
+
+RemovalResult WriteDistinctNames(const NameSet& names, const RunFiles& files, std::string_view engineHost,
+                                 RunObserver& observer) {
+  ByteWriter report, distinct;
+  if (auto e = report.Open(files.distinctReport)) return {e};
+  if (auto e = distinct.Open(files.distinctNames)) return {e};
+
+  WriteReportHeader(report);
+  const ReportRowWriter rows(Layout::DataFile, engineHost);
+  const std::uint64_t total = names.NameBytes() + names.Size();
+  observer.StageBegan(BatchStage::NameList, total);
+  // The observer is told after each thousandth of the bytes, at most after
+  // each name, and at the end.
+  const std::uint64_t step = std::max<std::uint64_t>(total / 1000, 1);
+  std::uint64_t written = 0, reported = 0;
+  bool cancelled = false;
+  std::string line;
+  names.ForEach([&](std::string_view name) {
+    if (cancelled || report.Failed() || distinct.Failed()) return;
+    // The name as the name list's line gives it, line end included.
+    line.assign(name);
+    line += '\n';
+    distinct.Write(line);
+    rows.WriteRow(report, line);
+    written += line.size();
+    if (written - reported >= step) {
+      reported = written;
+      cancelled = !observer.Progressed(written);
+    }
+  });
+  if (!cancelled && !report.Failed() && !distinct.Failed() && reported != total) cancelled = !observer.Progressed(total);
+  std::optional<FileError> failure = distinct.Close();
+  if (!failure) WriteReportTrailer(report);
+  std::optional<FileError> e = report.Close();
+  if (!failure) failure = std::move(e);
   return {failure, cancelled && !failure};
 }

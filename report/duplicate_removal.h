@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/file_io.h"
+#include "report/name_set.h"
 #include "report/run_files.h"
 #include "report/run_observer.h"
 
@@ -39,3 +40,15 @@ struct RemovalResult {
 };
 RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost,
                                   RunObserver& observer = Unobserved());
+
+// The same files from the names that the run which wrote the name list found
+// (`names`, in the order first found, each without its line end), without
+// reading the name list: when none of them is longer than
+// kLongestNameInOneRead, each line of the name list is one read of the
+// removal, and the two give the same bytes. Opens the distinct report and the
+// distinct-name list (write), in this order; `observer` is told that the
+// BatchStage::NameList begins, with the bytes the distinct-name list will
+// take, then how many of them are written.
+inline constexpr std::size_t kLongestNameInOneRead = kNameReadLimit - 1;
+RemovalResult WriteDistinctNames(const NameSet& names, const RunFiles& files, std::string_view engineHost,
+                                 RunObserver& observer = Unobserved());

@@ -187,6 +187,7 @@ void NameSet::Add(std::string_view name, std::size_t hash) {
   for (; length; length >>= 7) *p++ = static_cast<unsigned char>((length & 0x7F) | (length >= 0x80 ? 0x80 : 0));
   if (!name.empty()) std::memcpy(p, name.data(), name.size());
   used_ = static_cast<std::size_t>(reinterpret_cast<char*>(p) - blocks_.back().get()) + name.size();
+  nameBytes_ += name.size();
 
   const std::uint64_t tagged = offset | std::uint64_t{TagOf(hash)} << kOffsetBits;
   for (int i = 0; i < 5; ++i) adding_.b[i] = static_cast<unsigned char>(tagged >> (8 * i));
@@ -206,8 +207,11 @@ std::size_t NameSet::MemoryBytes() const {
   return blocks_.size() * kBlockBytes + buckets * kBucketBytes;
 }
 
-DistinctNameCounter::DistinctNameCounter() : batch_(FreshBatch()) {
-  thread_ = native::StartThreadWithoutSignals([this] { Count(); });
+DistinctNameCounter::DistinctNameCounter(bool ownThread)
+    : batchBytes_(ownThread ? kBatchBytes : kOwnBatchBytes),
+      batchNames_(ownThread ? kBatchNames : kOwnBatchNames),
+      batch_(FreshBatch()) {
+  if (ownThread) thread_ = native::StartThreadWithoutSignals([this] { Count(); });
 }
 
 DistinctNameCounter::~DistinctNameCounter() {
@@ -221,12 +225,25 @@ DistinctNameCounter::~DistinctNameCounter() {
 
 DistinctNameCounter::Batch DistinctNameCounter::FreshBatch() {
   Batch batch;
-  batch.bytes = std::make_unique<char[]>(kBatchBytes + NameSet::kMaxNameBytes);
-  batch.names.reserve(kBatchNames);
+  batch.bytes = std::make_unique_for_overwrite<char[]>(batchBytes_ + NameSet::kMaxNameBytes);
+  batch.names.reserve(batchNames_);
   return batch;
 }
 
 void DistinctNameCounter::Hand() {
+  if (!thread_.joinable()) {
+    // The names are in the set, or the set threw: either way the batch is
+    // done with.
+    struct Emptied {
+      Batch& batch;
+      ~Emptied() {
+        batch.used = 0;
+        batch.names.clear();
+      }
+    } emptied{batch_};
+    set_.InsertAll(batch_.names);
+    return;
+  }
   Batch next;
   {
     std::unique_lock lock(mutex_);
@@ -277,6 +294,7 @@ void DistinctNameCounter::Count() {
 
 std::size_t DistinctNameCounter::Finish() {
   if (!batch_.names.empty()) Hand();
+  if (!thread_.joinable()) return set_.Size();
   {
     std::lock_guard lock(mutex_);
     ending_ = true;

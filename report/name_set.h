@@ -92,6 +92,8 @@ class NameSet {
     });
   }
   std::size_t Size() const;
+  // The bytes of the names held, their lengths not counted.
+  std::size_t NameBytes() const { return nameBytes_; }
   // Bytes held: the blocks of names and the tables' buckets.
   std::size_t MemoryBytes() const;
   // The most bytes held at any moment, also while a table grew and held its
@@ -218,6 +220,7 @@ class NameSet {
   };
   std::vector<std::unique_ptr<char[], FreeBlock>> blocks_;
   std::size_t used_ = 0;  // bytes in use in the last block
+  std::size_t nameBytes_ = 0;
   std::vector<std::uint32_t> blockUsed_;  // and in each block before it
   // The tag of the name being looked up; the name being added and its hash,
   // which the table asks for again.
@@ -232,38 +235,54 @@ class NameSet {
   std::vector<Table> tables_;
 };
 
-// Counts distinct names on a thread of its own while its caller goes on:
-// Add() only copies the name into a batch, and full batches go to the
-// thread, which puts them in a NameSet. At most a few batches wait at a
-// time; when the thread falls behind, Add() waits for it.
+// Collects the distinct names that a run finds, in the order first found,
+// for the summary's count, the history's record and the removal of repeated
+// names: one set for them all. Add() copies the name into a batch; a full
+// batch goes into the NameSet at once, on the caller's thread, its names
+// looked up with their memory fetched ahead (NameSet::InsertAll).
+//
+// With `ownThread`, full batches go to a thread of their own instead, which
+// puts them in the set while the caller goes on; at most a few batches wait
+// at a time, and when the thread falls behind, Add() waits for it. On a
+// machine whose other core is busy (with the system writing the run's
+// outputs, or other programs) the two threads slow each other down more than
+// the second saves, so runs collect on their own thread.
 class DistinctNameCounter {
  public:
-  DistinctNameCounter();
+  explicit DistinctNameCounter(bool ownThread = false);
   // Without Finish(): the thread stops at the batch it is on.
   ~DistinctNameCounter();
   DistinctNameCounter(const DistinctNameCounter&) = delete;
   DistinctNameCounter& operator=(const DistinctNameCounter&) = delete;
 
-  // Names longer than NameSet::kMaxNameBytes throw std::length_error.
+  // Names longer than NameSet::kMaxNameBytes throw std::length_error; on
+  // the caller's thread, so does what NameSet::Insert throws.
   void Add(std::string_view name) {
     if (name.size() > NameSet::kMaxNameBytes) throw std::length_error("DistinctNameCounter: name too long");
+    if (name.size() > longest_) longest_ = name.size();
     // A batch's bytes never move, and hold a full batch and one more name of
     // the longest kind.
     char* at = batch_.bytes.get() + batch_.used;
     if (!name.empty()) std::memcpy(at, name.data(), name.size());
     batch_.used += name.size();
     batch_.names.emplace_back(at, name.size());
-    if (batch_.used >= kBatchBytes || batch_.names.size() == kBatchNames) Hand();
+    if (batch_.used >= batchBytes_ || batch_.names.size() == batchNames_) Hand();
   }
-  // Waits for the thread to count every name added; the number of distinct
+  // Waits for every name added to be in the set; the number of distinct
   // ones. Rethrows what the set threw (std::length_error past its 64 GiB).
   std::size_t Finish();
   // The distinct names, in the order first added: after Finish() only.
   const NameSet& Names() const { return set_; }
+  // The length of the longest name added.
+  std::size_t Longest() const { return longest_; }
 
  private:
+  // Batches for the thread: large, so that it seldom waits on the lock.
   static constexpr std::size_t kBatchBytes = 256 * 1024;
   static constexpr std::size_t kBatchNames = 8192;
+  // A batch put in the set at once stays in the processor's caches.
+  static constexpr std::size_t kOwnBatchBytes = 16 * 1024;
+  static constexpr std::size_t kOwnBatchNames = 512;
   static constexpr std::size_t kWaitingBatches = 4;
 
   struct Batch {
@@ -275,6 +294,8 @@ class DistinctNameCounter {
   void Hand();
   void Count();
 
+  std::size_t batchBytes_, batchNames_;
+  std::size_t longest_ = 0;
   Batch batch_;  // being filled by the caller
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -284,5 +305,5 @@ class DistinctNameCounter {
   bool abandoned_ = false;    // the count is not wanted
   std::exception_ptr failure_;
   NameSet set_;
-  std::thread thread_;
+  std::thread thread_;  // none when the caller's thread fills the set
 };

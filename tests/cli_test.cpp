@@ -287,6 +287,33 @@ TEST_F(Cli, ProgressLineOnlyOnATerminal) {
   }
 }
 
+// With repeated names removed, the line goes on to a stage of its own that
+// ends at 100 %, on a terminal too, where the distinct-name list is small.
+TEST_F(Cli, ProgressLineOfTheRemoval) {
+  const std::string big = dir / "big.txt";
+  std::string page;
+  for (int i = 0; page.size() < (5u << 20); ++i) page += "<a href=\"http://site" + std::to_string(i % 50000) + ".example/\">\n";
+  WriteFile(big, page);
+  for (const bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal);
+    const CliResult r =
+        RunCli({"--settings", settings, "-r", terminal ? "-p" : "--progress", "count", big}, terminal);
+    ASSERT_EQ(r.code, kExitDone) << r.err;
+    ASSERT_FALSE(ReadFile(data + "/ou.txt").empty());
+    const std::string done = "brindlemark-batch: removing repeated names: 100% (0 of 0 MiB)";
+    const std::size_t reading = r.err.find("brindlemark-batch: reading " + big + ": 100% (5 of 5 MiB)");
+    const std::size_t removing = r.err.find("brindlemark-batch: removing repeated names: ");
+    EXPECT_NE(reading, std::string::npos) << r.err;
+    EXPECT_NE(removing, std::string::npos) << r.err;
+    EXPECT_LT(reading, removing);
+    if (terminal) {
+      EXPECT_TRUE(r.err.ends_with("\r" + done + "\x1b[K\r\x1b[K")) << r.err;
+    } else {
+      EXPECT_TRUE(r.err.ends_with("\n" + done + "\n")) << r.err;
+    }
+  }
+}
+
 // Names printed to a terminal: control characters and bytes that are not
 // UTF-8 escaped as the GNU tools quote them, anything else as it is.
 TEST(TerminalName, QuotesWhatWouldActOnTheTerminal) {

@@ -22,7 +22,8 @@ TEST_F(AppTest, AFinishedRunShowsItsStagesAndItsFile) {
   EXPECT_EQ(run.stages[0].total, source.size());
   EXPECT_EQ(run.stages[0].done, source.size());
   EXPECT_EQ(run.stages[1].text, "Removing repeated names\noutdata.txt");
-  EXPECT_EQ(run.stages[1].total, ReadFile(dir / "outdata.txt").size());
+  // The removal's stage goes from 0 to the bytes of the distinct names.
+  EXPECT_EQ(run.stages[1].total, ReadFile(dir / "ou.txt").size());
   EXPECT_EQ(run.stages[1].done, run.stages[1].total);
   EXPECT_FALSE(run.cancelled);
   ASSERT_EQ(platform.launches.size(), 1u);

@@ -395,3 +395,38 @@ TEST_F(ReportFiles, RemovalMatchesThePlainMethod) {
 }
 
 }  // namespace
+
+// A run that removes repeated names writes the removal's files from the
+// names it found; they hold the bytes that the removal of its name list
+// gives, long names (read in pieces) included.
+TEST_F(ReportFiles, RunsRemovalMatchesTheRemovalOfItsNameList) {
+  std::mt19937 random(20261217);
+  const std::size_t lengths[] = {1, 2, 5, 96, 97, 98, 99, 100, 150};
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::string> hosts;
+    const bool longOnes = round % 3 == 0;
+    for (int i = 0; i < 8; ++i) {
+      const std::size_t length = lengths[random() % (std::size(lengths) - (longOnes ? 0 : 2))];
+      std::string host;
+      for (std::size_t k = 0; k < length; ++k) host += "ab.\r"[random() % 4];
+      hosts.push_back(host);
+    }
+    std::string source;
+    const int links = static_cast<int>(random() % 30);
+    for (int i = 0; i < links; ++i) source += "<a href=\"http://" + hosts[random() % hosts.size()] + "/\">\n";
+    WriteFile(In("src.txt"), source);
+    BatchRequest request;
+    request.files = Files();
+    request.sources = {In("src.txt")};
+    request.engineHost = engineHost;
+    request.removeRepeats = 2;
+    const BatchOutcome outcome = RunBatch(request);
+    ASSERT_FALSE(outcome.error);
+    ASSERT_TRUE(outcome.removed);
+    const std::string report = ReadFile(In("oud.html")), distinct = ReadFile(In("ou.txt"));
+    ASSERT_FALSE(Remove());
+    EXPECT_EQ(report, ReadFile(In("oud.html")));
+    EXPECT_EQ(distinct, ReadFile(In("ou.txt")));
+  }
+}

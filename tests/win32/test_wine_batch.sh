@@ -114,6 +114,19 @@ done
 run_case modern_page "--secure count"
 run_case modern_page "--secure --remove-repeats extract"
 
+# The progress line of a run that removes repeated names: after the
+# source's stage, the removal's, to 100 %, the last line before the summary.
+rm -f "$WORK"/windows/data/*
+code_windows=0
+wine "$EXE" --settings "$(winpath "$WORK/windows/settings")" --data-dir "$(winpath "$WORK/windows/data")" \
+  --progress --remove-repeats count "$(winpath "$WORK/windows/source-plain.txt")" </dev/null \
+  > "$WORK/out.windows" 2> "$WORK/err.windows" || code_windows=$?
+checks=$((checks + 1))
+last=$(tr -d '\r' < "$WORK/err.windows" | tail -1)
+[ "$code_windows" = 0 ] && [ "$last" = "brindlemark-batch: removing repeated names: 100% (0 of 0 MiB)" ] &&
+  tr -d '\r' < "$WORK/err.windows" | grep -q '^brindlemark-batch: reading .*: 100% (0 of 0 MiB)$' ||
+  fail "progress of the removal: exit $code_windows, said '$(tr -d '\r' < "$WORK/err.windows")'"
+
 # A source that does not exist: the same status and message, the path aside.
 rm -f "$WORK"/linux/data/* "$WORK"/windows/data/*
 code_linux=0
