@@ -54,6 +54,7 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   ExtractionResult run = RunExtraction(config, sources, observer, distinct ? &*distinct : nullptr);
   outcome.addressCount = run.rows;
   outcome.secureLeftOut = run.secureLeftOut;
+  outcome.secureHostsLeftOut = run.secureHostsLeftOut;
   outcome.cancelled = run.cancelled;
   if (run.error) return fail(*run.error);
   if (outcome.cancelled) return outcome;
@@ -74,7 +75,7 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
     outcome.removed = true;
     if (auto e = replacement.Add(request.files.distinctReport, fresh.distinctReport)) return fail(*e);
     if (auto e = replacement.Add(request.files.distinctNames, fresh.distinctNames)) return fail(*e);
-    RemovalResult removal = RemoveRepeatedNames(fresh, request.engineHost, observer);
+    RemovalResult removal = RemoveRepeatedNames(fresh, request.Counters(), observer);
     outcome.cancelled = removal.cancelled;
     if (removal.error) return fail(*removal.error);
     if (outcome.cancelled) return outcome;

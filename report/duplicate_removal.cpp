@@ -54,7 +54,7 @@ class DistinctNames {
 
 }  // namespace
 
-RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost, RunObserver& observer) {
+RemovalResult RemoveRepeatedNames(const RunFiles& files, const CounterUrls& counters, RunObserver& observer) {
   LineReader names;
   ByteWriter report, distinct;
   if (auto e = names.Open(files.names, LineEnds::Raw)) return {e};
@@ -62,7 +62,7 @@ RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engine
   if (auto e = distinct.Open(files.distinctNames)) return {e};
 
   WriteReportHeader(report);
-  const ReportRowWriter rows(Layout::DataFile, engineHost);
+  const ReportRowWriter rows(Layout::DataFile, counters);
   DistinctNames seen;
   const bool cancelled =
       ReadEachLine(names, kNameReadLimit, BatchStage::NameList, observer, [&](std::string_view line) {
