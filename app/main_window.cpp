@@ -248,6 +248,9 @@ bool StartUp() {
   CreateForm(Form1);
   if (Form1->FirstStartLeft()) return false;
   SettleDataDirectory(FolderOf(DataPath("outdata.txt")));
+  for (const std::string& key : Conf.refusedTemplates)
+    CurrentPlatform().MessageBox(RefusedTemplateText(InterfaceLanguage, StartupPath(kConfFile), key),
+                                 ApplicationTitle());
   CreateForm(AboutBox);
   CreateForm(AboutBox1);
   return true;
@@ -271,12 +274,20 @@ void TForm1::ApplyRussianInterface() {
   SetLanguageSet(LanguageSet::Russian);
   InterfaceLanguage = kRussian;
   StoreSetting(StartupPath("set.txt"), "r");
+  ShowSkippedLinks();
 }
 
 void TForm1::ApplyEnglishInterface() {
   SetLanguageSet(LanguageSet::English);
   InterfaceLanguage = kEnglish;
   StoreSetting(StartupPath("set.txt"), "e");
+  ShowSkippedLinks();
+}
+
+void TForm1::ShowSkippedLinks() {
+  (*this)["Label5"].SetCaption(skippedLinks_ == 0 ? ""
+                                                  : SkippedSecureLinksText(InterfaceLanguage, skippedLinks_,
+                                                                           skippedHosts_));
 }
 
 // --- preferences -----------------------------------------------------------

@@ -91,8 +91,14 @@ class TForm1 : public Form {
   void ApplyPreference(std::size_t row);
   void ShowPreferenceMarks(const std::int32_t& variable);
 
+  // Label5 says how many "https:" links the last run passed over, and to
+  // how many hosts, in the interface language; empty when it passed none.
+  void ShowSkippedLinks();
+
   bool firstStartLeft_ = false;
   bool running_ = false;  // a batch command is under way
+  std::size_t skippedLinks_ = 0;
+  std::size_t skippedHosts_ = 0;
 };
 
 extern TForm1* Form1;

@@ -101,6 +101,8 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
   }
   stageTexts.push_back(BatchStageText(BatchStage::NameList, request.files.names));
   BatchOutcome outcome;
+  skippedLinks_ = skippedHosts_ = 0;
+  ShowSkippedLinks();
   try {
     CurrentPlatform().RunWithProgress(this, BatchProgressTexts(action), [&](WorkProgress& progress) {
       StagesInProgress observer(progress, stageTexts);
@@ -121,6 +123,12 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
   // The files are in place; only the history lacks this run.
   if (outcome.historyError)
     CurrentPlatform().MessageBox(HistoryNotKeptText(InterfaceLanguage, *outcome.historyError), ApplicationTitle());
+  // The links passed over are said in the window, without a box to dismiss.
+  if (request.schemes == AddressSchemes::Http) {
+    skippedLinks_ = outcome.secureLeftOut;
+    skippedHosts_ = outcome.secureHostsLeftOut;
+    ShowSkippedLinks();
+  }
   // A page saved from a modern site links through "https:" alone: before
   // its empty report, the window offers to find those links too, and on Yes
   // keeps that setting and runs again.
@@ -131,6 +139,12 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
       FindSecureLinks();
       return RunBatchSteps(action, chosen);
     }
+  } else if (outcome.addressCount == 0) {
+    // Nothing found at all: said, and nothing is opened.
+    std::string sources;
+    for (const std::string& s : request.sources) sources += (sources.empty() ? "" : "\n") + s;
+    CurrentPlatform().MessageBox(NoAddressesText(InterfaceLanguage, sources), ApplicationTitle());
+    return std::nullopt;
   }
   // A data directory given relative to the working folder reaches the
   // program that shows the file as a whole path.
@@ -195,11 +209,12 @@ void TForm1::ShowChanges() {
     return;
   }
   const std::array<std::string, 9> w = ChangesWords(InterfaceLanguage);
-  const ChangesReportTexts texts{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]};
+  const std::array<std::string, 2> sections = ChangesSectionWords(InterfaceLanguage);
+  const ChangesReportTexts texts{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], sections[0], sections[1]};
   const std::string report = DataPath("changes.html");
   ChangesOutcome outcome;
   try {
-    outcome = WriteChanges(*runs.latest, *runs.previous, report, Conf.engineHost, texts, nullptr);
+    outcome = WriteChanges(*runs.latest, *runs.previous, report, ReportCounterUrls(Conf), texts, nullptr);
   } catch (const std::bad_alloc&) {
     warn(OutOfMemoryText(InterfaceLanguage));
     return;

@@ -8,7 +8,7 @@
 
 void TForm1::BuildSiteQuery() {
   const std::string& text = (*this)["Edit1"].Text();
-  const SiteQuery query = ComposeSiteQuery(text, InterfaceLanguage, Conf.catalogueHost);
+  const SiteQuery query = ComposeSiteQuery(text, InterfaceLanguage, LookupUrl(Conf));
   if (query.warning) {
     ShowBox(*query.warning);
     QueryStatus = kQueryEmptyInput;

@@ -349,7 +349,7 @@ int ShowChanges(const RunSettings& settings, const Options& o, std::ostream& out
   }
   const std::string report = o.quiet ? std::string() : settings.DataPath("changes.html");
   const ChangesOutcome outcome = WriteChanges(
-      *runs.latest, *runs.previous, report, settings.conf.engineHost, ChangesReportTexts{},
+      *runs.latest, *runs.previous, report, ReportCounterUrls(settings.conf), ChangesReportTexts{},
       [&out](char sign, std::string_view name) { out << sign << name << '\n'; }, o.wait);
   if (outcome.recordError) return UnreadableRecord(err, *outcome.recordError);
   if (outcome.error) return Failed(err, *outcome.error, errIsTerminal);
@@ -379,6 +379,10 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
           << ": start brindlemark once, or give --data-dir\n";
     }
     return kExitFileError;
+  }
+  for (const std::string& key : settings.conf.refusedTemplates) {
+    err << kProgram << ": " << Shown(JoinPath(*folder, kConfFile), errIsTerminal) << ": " << key
+        << " holds no {host}: not used, the default address is\n";
   }
   if (o.command == Command::History) return ListHistory(settings, out, err);
   if (o.command == Command::Changes) return ShowChanges(settings, o, out, err, errIsTerminal);
@@ -422,8 +426,14 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
         << Counted(distinct, "distinct name", "distinct names") << ", "
         << Counted(RunFiles::Written(outcome.removed), "file", "files") << " written\n";
   }
-  if (!o.quiet && outcome.addressCount == 0 && outcome.secureLeftOut > 0) {
-    err << kProgram << ": no http: addresses, but the source holds https: ones: --secure finds them too\n";
+  if (!o.quiet && outcome.secureLeftOut > 0 && request.schemes == AddressSchemes::Http) {
+    err << kProgram << ": " << (outcome.addressCount == 0 ? "no http: addresses; " : "") << "skipped "
+        << Counted(outcome.secureLeftOut, "https: link", "https: links") << " to "
+        << Counted(outcome.secureHostsLeftOut, "host", "hosts") << ": --secure finds them too\n";
+  } else if (!o.quiet && outcome.addressCount == 0) {
+    err << kProgram << ": no addresses found in";
+    for (const std::string& source : shownSources) err << ' ' << source;
+    err << '\n';
   }
   if (o.printPath) out << outcome.fileToShow << '\n';
   errno = 0;

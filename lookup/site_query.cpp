@@ -13,6 +13,10 @@ std::size_t SchemeLength(std::string_view text) {
 }  // namespace
 
 SiteQuery ComposeSiteQuery(std::string_view input, std::int32_t language, std::string_view catalogueHost) {
+  return ComposeSiteQuery(input, language, CatalogueLookup(catalogueHost));
+}
+
+SiteQuery ComposeSiteQuery(std::string_view input, std::int32_t language, const UrlTemplate& lookup) {
   SiteQuery q;
   if (input.empty() && (language == kRussian || language == kEnglish)) {
     q.warning = EmptyInputBox(language);
@@ -20,9 +24,6 @@ SiteQuery ComposeSiteQuery(std::string_view input, std::int32_t language, std::s
   }
   q.schemeLength = SchemeLength(input);
   q.sitePart = input.substr(q.schemeLength);
-  q.url = "http://";
-  q.url += catalogueHost;
-  q.url += "/yca/cy/ch/";
-  q.url += q.sitePart;
+  q.url = lookup.For(q.sitePart);
   return q;
 }

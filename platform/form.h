@@ -55,6 +55,7 @@ struct ControlDesc {
   bool isDefault = false;      // the button that Enter presses
   int modalResult = 0;         // a button that closes a modal form with this result
   bool linkCursor = false;     // hand-point cursor
+  bool wrap = false;           // labels: the text breaks into lines within the rectangle
   LanguageSet language = LanguageSet::Both;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 struct Utf8Char {
@@ -23,3 +24,6 @@ std::size_t Utf8Length(std::string_view text);
 
 // The first `count` characters (counted as Utf8Length counts them).
 std::string_view Utf8Prefix(std::string_view text, std::size_t count);
+
+// Appends the character `code` (at most U+10FFFF, no surrogate) in UTF-8.
+void AppendUtf8(std::string& out, char32_t code);

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 // The 30 bytes that end a host: the space and every ASCII punctuation
 // character except '-', '.' and '_'. Every other byte continues a host.
@@ -16,6 +18,14 @@ inline constexpr std::array<bool, 256> kHostDelimiter = [] {
   for (unsigned char c : std::string_view(" !\"#$%&'()*+,/:;<=>?@[\\]^`{|}~")) t[c] = true;
   return t;
 }();
+
+// The "https:" and "HTTPS:" addresses that a scan for "http:" alone passes
+// over: how many, and their distinct hosts, as a scan for both would find
+// them.
+struct SecureLeftOut {
+  std::size_t links = 0;
+  std::unordered_set<std::string> hosts;
+};
 
 // Which schemes begin an address: "http:" and "HTTP:" only, or also
 // "https:" and "HTTPS:" (the secure_addresses setting).
@@ -35,10 +45,10 @@ enum class AddressSchemes { Http, HttpAndHttps };
 // lie before the line's last byte.
 //
 // Without kWithHttps, `secureLeftOut` (when given) counts the "https:" and
-// "HTTPS:" schemes that the scan passes over, at the cost of one test at a
-// colon that begins no address.
+// "HTTPS:" addresses that the scan passes over, and keeps their hosts, at
+// the cost of one test at a colon that begins no address.
 template <bool kWithHttps = false, class Yield>
-void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield, std::size_t* secureLeftOut = nullptr) {
+void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield, SecureLeftOut* secureLeftOut = nullptr) {
   if (n < 6) return;
   const auto* p = reinterpret_cast<const unsigned char*>(b);
   const std::size_t lastColon = n - 2;  // the colon of a match at i = n - 6
@@ -60,7 +70,14 @@ void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield, std::size
     if constexpr (!kWithHttps) {
       if (!found && secureLeftOut != nullptr && colon > from) {
         const unsigned char* https = p + colon - 5;
-        if (std::memcmp(https, "https", 5) == 0 || std::memcmp(https, "HTTPS", 5) == 0) ++*secureLeftOut;
+        if (std::memcmp(https, "https", 5) == 0 || std::memcmp(https, "HTTPS", 5) == 0) {
+          ++secureLeftOut->links;
+          if (const std::size_t start = colon + 3; start < n) {
+            std::size_t j = start + 1;
+            while (j < n && !kHostDelimiter[p[j]]) ++j;
+            secureLeftOut->hosts.emplace(reinterpret_cast<const char*>(p + start), j - start);
+          }
+        }
       }
     }
     if (!found) {
@@ -78,10 +95,11 @@ void ScanLineForAddresses(const char* b, std::size_t n, Yield&& yield, std::size
 }
 
 // The scan for the given schemes; with Http alone, the "https:" schemes
-// passed over are counted in `secureLeftOut` when it is given.
+// passed over are counted, with their hosts, in `secureLeftOut` when it is
+// given.
 template <class Yield>
 void ScanLineForAddresses(AddressSchemes schemes, const char* b, std::size_t n, Yield&& yield,
-                          std::size_t* secureLeftOut = nullptr) {
+                          SecureLeftOut* secureLeftOut = nullptr) {
   if (schemes == AddressSchemes::HttpAndHttps) ScanLineForAddresses<true>(b, n, yield);
   else ScanLineForAddresses<false>(b, n, yield, secureLeftOut);
 }

@@ -57,6 +57,7 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   ExtractionResult run = RunExtraction(config, sources, observer, distinct ? &*distinct : nullptr);
   outcome.addressCount = run.rows;
   outcome.secureLeftOut = run.secureLeftOut;
+  outcome.secureHostsLeftOut = run.secureHostsLeftOut;
   outcome.cancelled = run.cancelled;
   if (run.error) return fail(*run.error);
   if (outcome.cancelled) return outcome;
@@ -81,10 +82,10 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
     // its own, once the run's is given back.
     RemovalResult removal;
     if (distinct && distinct->Longest() <= kLongestNameInOneRead) {
-      removal = WriteDistinctNames(distinct->Names(), fresh, request.engineHost, observer);
+      removal = WriteDistinctNames(distinct->Names(), fresh, request.Counters(), observer);
     } else {
       distinct.reset();
-      removal = RemoveRepeatedNames(fresh, request.engineHost, observer);
+      removal = RemoveRepeatedNames(fresh, request.Counters(), observer);
     }
     outcome.cancelled = removal.cancelled;
     if (removal.error) return fail(*removal.error);

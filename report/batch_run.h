@@ -60,6 +60,7 @@ struct BatchOutcome {
   std::int32_t addressCount = 0;   // rows the run wrote
   // "https:" addresses that the run passed over, finding "http:" ones only.
   std::size_t secureLeftOut = 0;
+  std::size_t secureHostsLeftOut = 0;  // their distinct hosts
   // The distinct names among them (the distinct lines of the name list),
   // when the request asked for them and the run ended well.
   std::optional<std::size_t> distinctNames;

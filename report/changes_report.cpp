@@ -4,18 +4,6 @@
 
 namespace {
 
-bool ValidUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n;
-  }
-  return true;
-}
-
 void WriteHeading(ByteWriter& out, const RunRecord& run, const std::string& caption, const ChangesReportTexts& t) {
   out.Write("<h3>" + HtmlText(caption) + ": " + HtmlText(run.time) + "</h3>\n<p>" + HtmlText(t.sources) + ":");
   for (const std::string& source : run.sources) out.Write("<br>\n" + HtmlText(source));
@@ -23,31 +11,58 @@ void WriteHeading(ByteWriter& out, const RunRecord& run, const std::string& capt
             std::to_string(run.names) + ' ' + HtmlText(t.names) + "</p>\n");
 }
 
-}  // namespace
-
-std::string HtmlText(std::string_view text) {
-  const bool utf8 = ValidUtf8(text);
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else if (c < 0x80 || !utf8) out += static_cast<char>(c);
-    else {
-      const std::size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-      std::uint32_t code = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-      for (std::size_t k = 1; k < n; ++k) code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-      out += "&#" + std::to_string(code) + ';';
-      i += n - 1;
-    }
-  }
-  return out;
+// What a person reads of a name: the name itself, and the Unicode form of an
+// internationalised one beside it.
+std::string NameText(std::string_view name) {
+  std::string text = HtmlText(name);
+  if (std::optional<std::string> unicode = UnicodeHostName(name)) text += " (" + HtmlText(*unicode) + ")";
+  return text;
 }
 
+// One section of names: its heading, "none" when it has none, its first
+// kChangesImageRows names as report rows, the rest as plain lines.
+class Section {
+ public:
+  Section(ByteWriter& out, const ReportRowWriter& rows, const ChangesReportTexts& texts)
+      : out_(out), rows_(rows), texts_(texts) {}
+
+  void Begin(const std::string& title, std::uint64_t count) {
+    out_.Write("<h3>" + HtmlText(title) + ": " + std::to_string(count) + "</h3>\n");
+    if (count == 0) out_.Write("<p>" + HtmlText(texts_.none) + "</p>\n");
+    written_ = 0;
+  }
+  void Name(std::string_view name) {
+    if (written_ == 0) out_.Write("<center> <table border=\"2\" width=\"500\"> ");
+    if (written_ < kChangesImageRows) {
+      rows_.WriteRow(out_, name, NameText(name));
+    } else {
+      if (written_ == kChangesImageRows)
+        out_.Write("</table></center>\n<h4>" + HtmlText(texts_.plainLines) + "</h4>\n<pre>\n");
+      // Blocks of lines, so that the browser lays the page out piece by piece.
+      if ((written_ - kChangesImageRows) % kLinesPerBlock == 0 && written_ != kChangesImageRows)
+        out_.Write("</pre>\n<pre>\n");
+      out_.Write(NameText(name));
+      out_.Write('\n');
+    }
+    ++written_;
+  }
+  void End() {
+    if (written_ == 0) return;
+    out_.Write(written_ <= kChangesImageRows ? "</table></center>\n" : "</pre>\n");
+  }
+
+ private:
+  static constexpr std::uint64_t kLinesPerBlock = 1000;
+  ByteWriter& out_;
+  const ReportRowWriter& rows_;
+  const ChangesReportTexts& texts_;
+  std::uint64_t written_ = 0;
+};
+
+}  // namespace
+
 ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, const std::string& reportPath,
-                            std::string_view engineHost, const ChangesReportTexts& texts,
+                            const CounterUrls& counters, const ChangesReportTexts& texts,
                             const std::function<void(char, std::string_view)>& print, bool waitForOtherRun) {
   ChangesOutcome outcome;
   if (reportPath.empty()) {
@@ -57,6 +72,10 @@ ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, 
     return outcome;
   }
   if ((outcome.error = outcome.lock.Take(FolderOf(reportPath), waitForOtherRun))) return outcome;
+  // The numbers first: they head the page.
+  RunComparison counts;
+  if ((outcome.recordError = CompareRuns(latest, previous, [](std::string_view) {}, [](std::string_view) {}, counts)))
+    return outcome;
   FileReplacement replacement;
   std::string temp;
   if ((outcome.error = replacement.Add(reportPath, temp))) return outcome;
@@ -65,34 +84,37 @@ ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, 
     outcome.error = replacement.Named(*e);
     return outcome;
   }
-  out.Write("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\n<TITLE>" +
+  out.Write("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<TITLE>" +
             HtmlText(texts.title) + "</TITLE></HEAD><BODY>\n<h2>" + HtmlText(texts.title) + "</h2>\n");
   WriteHeading(out, latest, texts.latest, texts);
   WriteHeading(out, previous, texts.previous, texts);
-  const ReportRowWriter rows(latest.layout, engineHost);
-  const std::string tableStart = "<center> <table border=\"2\" width=\"500\"> ";
-  const std::string tableEnd = "</table></center>\n";
-  out.Write("<h3>" + HtmlText(texts.added) + "</h3>\n" + tableStart);
+  out.Write("<p>" + HtmlText(texts.added) + ": " + std::to_string(counts.added) + "<br>\n" + HtmlText(texts.gone) +
+            ": " + std::to_string(counts.gone) + "<br>\n" + HtmlText(texts.unchanged) + ": " +
+            std::to_string(counts.unchanged) + "</p>\n");
+  const ReportRowWriter rows(latest.layout, counters, AltText::Utf8);
+  Section section(out, rows, texts);
+  section.Begin(texts.added, counts.added);
   bool goneBegun = false;
+  const auto beginGone = [&] {
+    section.End();
+    section.Begin(texts.gone, counts.gone);
+    goneBegun = true;
+  };
   outcome.recordError = CompareRuns(
       latest, previous,
       [&](std::string_view name) {
-        rows.WriteRow(out, name);
+        section.Name(name);
         if (print) print('+', name);
       },
       [&](std::string_view name) {
-        if (!goneBegun) {
-          out.Write(tableEnd + "<h3>" + HtmlText(texts.gone) + "</h3>\n" + tableStart);
-          goneBegun = true;
-        }
-        rows.WriteRow(out, name);
+        if (!goneBegun) beginGone();
+        section.Name(name);
         if (print) print('-', name);
       },
       outcome.counts);
-  if (!goneBegun) out.Write(tableEnd + "<h3>" + HtmlText(texts.gone) + "</h3>\n" + tableStart);
-  out.Write(tableEnd + "<p>" + HtmlText(texts.added) + ": " + std::to_string(outcome.counts.added) + "<br>\n" +
-            HtmlText(texts.gone) + ": " + std::to_string(outcome.counts.gone) + "<br>\n" +
-            HtmlText(texts.unchanged) + ": " + std::to_string(outcome.counts.unchanged) + "</p>\n</BODY></HTML>\n");
+  if (!goneBegun) beginGone();
+  section.End();
+  out.Write("</BODY></HTML>\n");
   if (auto e = out.Close()) {
     outcome.error = replacement.Named(*e);
     return outcome;

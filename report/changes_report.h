@@ -1,16 +1,23 @@
 // "changes.html": what changed between two runs of the same sources, from
 // their records in the history. A heading with both runs' times, sources and
-// counts; the new names and the names gone as rows of the report "out.html"
-// (ReportRowWriter, in the layout of the latest run); the number unchanged.
+// counts; the numbers of new, gone and unchanged names; then the new names
+// and the names gone as rows of the report "out.html" (ReportRowWriter, in
+// the layout of the latest run), the first kChangesImageRows of each as rows
+// with their counter, the rest as plain lines. The page declares UTF-8: each
+// name is shown readable (HtmlText; an "xn--" name with its Unicode form
+// beside it), while the rows' addresses hold the name's bytes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/file_io.h"
+#include "report/readable_text.h"  // HtmlText, for the page's words
 #include "report/run_history.h"
+#include "report/url_template.h"
 
 // The words of the report, in UTF-8; the window gives them in its language
 // (texts/interface_text.h, ChangesWords), brindlemark-batch in English.
@@ -24,7 +31,13 @@ struct ChangesReportTexts {
   std::string added = "New names";
   std::string gone = "Names gone";
   std::string unchanged = "Names unchanged";
+  std::string none = "none";                                   // a section without names
+  std::string plainLines = "Further names, without counters";  // over the plain lines
 };
+
+// Rows with a counter image in each section of "changes.html"; the names
+// past them are plain lines, so that a page of a million names still opens.
+inline constexpr std::uint64_t kChangesImageRows = 1000;
 
 struct ChangesOutcome {
   std::optional<FileError> error;         // "changes.html" could not be written
@@ -39,13 +52,9 @@ struct ChangesOutcome {
 // writes "changes.html" there, beside its final name and then in its place,
 // while the data directory (the report's folder) is locked: a run that
 // writes it, or another comparison, gives native::kFolderBusy, unless
-// `waitForOtherRun`. Its rows link to `engineHost`; its words are `texts`.
+// `waitForOtherRun`. Its rows link to `counters`; its words are `texts`.
+// The comparison runs twice when it writes the page: once for the numbers
+// that head it, once for its rows.
 ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, const std::string& reportPath,
-                            std::string_view engineHost, const ChangesReportTexts& texts,
+                            const CounterUrls& counters, const ChangesReportTexts& texts,
                             const std::function<void(char, std::string_view)>& print, bool waitForOtherRun = false);
-
-// Text for the report's heading: the bytes of `text` with '&', '<', '>' and
-// '"' as entities, and, when it is valid UTF-8, every character past ASCII
-// as a numeric character reference (the report declares windows-1251, the
-// counters' alt text's character set).
-std::string HtmlText(std::string_view text);

@@ -56,7 +56,7 @@ class DistinctNames {
 
 }  // namespace
 
-RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost, RunObserver& observer) {
+RemovalResult RemoveRepeatedNames(const RunFiles& files, const CounterUrls& counters, RunObserver& observer) {
   LineReader names;
   ByteWriter report, distinct;
   if (auto e = names.Open(files.names, LineEnds::Raw)) return {e};
@@ -64,7 +64,7 @@ RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engine
   if (auto e = distinct.Open(files.distinctNames)) return {e};
 
   WriteReportHeader(report);
-  const ReportRowWriter rows(Layout::DataFile, engineHost);
+  const ReportRowWriter rows(Layout::DataFile, counters);
   DistinctNames seen;
   const bool cancelled =
       ReadEachLine(names, kNameReadLimit, BatchStage::NameList, observer, [&](std::string_view line) {
@@ -81,14 +81,14 @@ RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engine
   return {failure, cancelled && !failure};
 }
 
-RemovalResult WriteDistinctNames(const NameSet& names, const RunFiles& files, std::string_view engineHost,
+RemovalResult WriteDistinctNames(const NameSet& names, const RunFiles& files, const CounterUrls& counters,
                                  RunObserver& observer) {
   ByteWriter report, distinct;
   if (auto e = report.Open(files.distinctReport)) return {e};
   if (auto e = distinct.Open(files.distinctNames)) return {e};
 
   WriteReportHeader(report);
-  const ReportRowWriter rows(Layout::DataFile, engineHost);
+  const ReportRowWriter rows(Layout::DataFile, counters);
   const std::uint64_t total = names.NameBytes() + names.Size();
   observer.StageBegan(BatchStage::NameList, total);
   // The observer is told after each thousandth of the bytes, at most after

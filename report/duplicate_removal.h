@@ -10,6 +10,7 @@
 #include "report/name_set.h"
 #include "report/run_files.h"
 #include "report/run_observer.h"
+#include "report/url_template.h"
 
 // Names are read from the name list at most this many characters at a time;
 // the rest of a longer line is a name of its own.
@@ -17,7 +18,7 @@ inline constexpr std::size_t kNameReadLimit = 99;
 
 // Writes every name of the name list files.names once, in the order of first
 // occurrence, to files.distinctNames, and one report row for it (with links
-// to `engineHost`) to files.distinctReport, between the report header and
+// to `counters`) to files.distinctReport, between the report header and
 // trailer. A name is what one read gives, line end included, up to
 // a NUL byte if it holds one; two names are the same when their bytes are.
 //
@@ -38,7 +39,7 @@ struct RemovalResult {
   std::optional<FileError> error;
   bool cancelled = false;
 };
-RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engineHost,
+RemovalResult RemoveRepeatedNames(const RunFiles& files, const CounterUrls& counters,
                                   RunObserver& observer = Unobserved());
 
 // The same files from the names that the run which wrote the name list found
@@ -50,5 +51,5 @@ RemovalResult RemoveRepeatedNames(const RunFiles& files, std::string_view engine
 // BatchStage::NameList begins, with the bytes the distinct-name list will
 // take, then how many of them are written.
 inline constexpr std::size_t kLongestNameInOneRead = kNameReadLimit - 1;
-RemovalResult WriteDistinctNames(const NameSet& names, const RunFiles& files, std::string_view engineHost,
+RemovalResult WriteDistinctNames(const NameSet& names, const RunFiles& files, const CounterUrls& counters,
                                  RunObserver& observer = Unobserved());

@@ -28,7 +28,7 @@ StagingWidths WidthsOf(Layout layout) {
 // line exactly at multiples of kLineReadLimit, and the separator line (all
 // spaces) never holds a host.
 void StageAndScan(std::string_view line, const StagingWidths& w, AddressSchemes schemes,
-                  ByteWriter& staging, HostSink& sink, std::size_t& secureLeftOut) {
+                  ByteWriter& staging, HostSink& sink, SecureLeftOut& secureLeftOut) {
   std::size_t textLength = line.size();
   bool newlineToSpace = false;
   if (const void* nul = std::memchr(line.data(), '\0', line.size())) {
@@ -84,14 +84,14 @@ ExtractionResult RunExtraction(const ExtractionConfig& config, SourceReader& sou
   if (auto e = ProbeFile(files.staging)) return {0, e};
 
   WriteReportHeader(report);
-  HostSink sink(report, names, config.layout, config.engineHost, distinct);
+  HostSink sink(report, names, config.layout, config.Counters(), distinct);
   const StagingWidths widths = WidthsOf(config.layout);
-  std::size_t secureLeftOut = 0;
+  SecureLeftOut secureLeftOut;
   const bool cancelled =
       ReadEachLine(sources, kLineReadLimit, BatchStage::Source, observer, [&](std::string_view line) {
         StageAndScan(line, widths, config.schemes, staging, sink, secureLeftOut);
         return !staging.Failed() && !report.Failed() && !names.Failed();
       });
   const std::optional<FileError> failure = CloseRunFiles(sources, {&staging, &names}, report);
-  return {sink.Rows(), failure, cancelled && !failure, secureLeftOut};
+  return {sink.Rows(), failure, cancelled && !failure, secureLeftOut.links, secureLeftOut.hosts.size()};
 }

@@ -26,6 +26,10 @@ struct ExtractionConfig {
   Layout layout = Layout::DataFile;               // the staging margins, the report's widths
   std::string engineHost;                         // of the links and counter images in the report
   AddressSchemes schemes = AddressSchemes::Http;  // "https:" addresses too with HttpAndHttps
+  // The report's counter page and image when set (brindlemark.conf's
+  // templates); else those of engineHost.
+  std::optional<CounterUrls> counters;
+  CounterUrls Counters() const { return counters ? *counters : CounterUrls(engineHost); }
 };
 
 struct ExtractionResult {
@@ -34,6 +38,7 @@ struct ExtractionResult {
   bool cancelled = false;           // the observer asked to stop
   // "https:" and "HTTPS:" addresses passed over: schemes Http only.
   std::size_t secureLeftOut = 0;
+  std::size_t secureHostsLeftOut = 0;  // their distinct hosts
 };
 
 // Runs one extraction of `sources`, open already and read one after the

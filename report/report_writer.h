@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "report/name_set.h"
+#include "report/url_template.h"
 
 // Which run writes: the data file ("indata.txt") or a file the user chose.
 // Sets the staging margins and the row's widths and image attributes.
@@ -23,23 +25,30 @@ void WriteReportTrailer(ByteWriter& report);
 // be any byte); empty for every other byte.
 std::string_view FirstByteEntity(char c);
 
+// The character set of the counter image's alt text: the reports' own
+// windows-1251, or UTF-8 for a page that declares it.
+enum class AltText { Windows1251, Utf8 };
+
 // One report row per host. The fixed pieces around the host are composed
-// once from the layout and the engine host.
+// once from the layout and the counter addresses (a '"' of theirs written as
+// "&quot;", so that it cannot end the attribute).
 class ReportRowWriter {
  public:
-  ReportRowWriter(Layout layout, std::string_view engineHost);
+  ReportRowWriter(Layout layout, const CounterUrls& counters, AltText alt = AltText::Windows1251);
   void WriteRow(ByteWriter& report, std::string_view host) const;
+  // The same row with `cell` (HTML, written as it is) in the host's cell;
+  // the addresses hold the host.
+  void WriteRow(ByteWriter& report, std::string_view host, std::string_view cell) const;
 
  private:
   void WriteHost(ByteWriter& report, std::string_view host) const;
 
   // The fixed text of a row: what stands before the host in its table cell,
-  // between the cell and the host in the link address, between the link and
-  // the host in the counter image's address, and after the image's host.
+  // then what stands between the hosts of the link's and the counter image's
+  // addresses: from the end of the cell to the first host of the link
+  // address, and so on to what follows the image's last host.
   std::string beforeHost_;
-  std::string afterCell_;
-  std::string beforeImage_;
-  std::string afterImage_;
+  std::vector<std::string> afterHosts_;
 };
 
 // What an extraction run does with each host it finds: a report row and a
@@ -47,9 +56,9 @@ class ReportRowWriter {
 // one is given. Counts the rows it wrote.
 class HostSink {
  public:
-  HostSink(ByteWriter& report, ByteWriter& names, Layout layout, std::string_view engineHost,
+  HostSink(ByteWriter& report, ByteWriter& names, Layout layout, const CounterUrls& counters,
            DistinctNameCounter* distinct = nullptr)
-      : report_(report), names_(names), rows_(layout, engineHost), distinct_(distinct) {}
+      : report_(report), names_(names), rows_(layout, counters), distinct_(distinct) {}
   void operator()(std::string_view host) {
     rows_.WriteRow(report_, host);
     names_.Write(host);

@@ -12,6 +12,7 @@ BatchRequest BuildBatchRequest(const RunSettings& settings, BatchAction action,
   request.sources = chosen.empty() ? std::vector{settings.DataPath("indata.txt")} : chosen;
   request.files = RunFiles::From([&settings](std::string_view name) { return settings.DataPath(name); });
   request.engineHost = settings.conf.engineHost;
+  request.counters = ReportCounterUrls(settings.conf);
   request.schemes = settings.conf.secureAddresses ? AddressSchemes::HttpAndHttps : AddressSchemes::Http;
   request.removeRepeats = settings.removeRepeats;
   request.historyFolder = settings.DataPath(kHistoryFolderName);

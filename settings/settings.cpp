@@ -52,6 +52,13 @@ void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into) {
     else if (key == "help_page_english") into.helpPageEnglish = value;
     else if (key == "help_page_russian") into.helpPageRussian = value;
     else if (key == "maker_site") into.makerSite = value;
+    else if (key == "lookup_url" || key == "counter_image_url" || key == "counter_page_url") {
+      std::optional<UrlTemplate>& url = key == "lookup_url"          ? into.lookupUrl
+                                        : key == "counter_image_url" ? into.counterImageUrl
+                                                                     : into.counterPageUrl;
+      if (auto parsed = UrlTemplate::Parse(value)) url = std::move(parsed);
+      else into.refusedTemplates.emplace_back(key);
+    }
     else if (key == "secure_addresses") {
       if (auto number = ParseSettingInt(value)) into.secureAddresses = *number != 0 ? 1 : 0;
     } else if (key == "history_runs") {
@@ -63,6 +70,15 @@ void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into) {
 void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into) {
   // A settings file of more than 64 KiB is not ours; read no further.
   if (auto text = ReadFilePrefix(path, 65536)) ParseBrindlemarkConf(*text, into);
+}
+
+UrlTemplate LookupUrl(const BrindlemarkConf& conf) {
+  return conf.lookupUrl ? *conf.lookupUrl : CatalogueLookup(conf.catalogueHost);
+}
+
+CounterUrls ReportCounterUrls(const BrindlemarkConf& conf) {
+  const CounterUrls host(conf.engineHost);
+  return {conf.counterPageUrl.value_or(host.page), conf.counterImageUrl.value_or(host.image)};
 }
 
 std::string SetConfValue(std::string_view text, std::string_view key, std::string_view value,

@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_io.h"
+#include "report/url_template.h"
 
 // The path of a file in the data directory: the first `length` bytes of
 // `dataDir` followed by the name, with no separator added. Any length.
@@ -32,6 +34,15 @@ void ForgetStartupDirectory();  // tests: back to bare names
 struct BrindlemarkConf {
   std::string catalogueHost = "yaca.yandex.ru";
   std::string engineHost = "www.yandex.ru";
+  // The addresses of a rating service elsewhere: templates in which "{host}"
+  // stands for the host (LookupUrl, ReportCounterUrls); absent, those of the
+  // two hosts above.
+  std::optional<UrlTemplate> lookupUrl;        // "lookup_url"
+  std::optional<UrlTemplate> counterImageUrl;  // "counter_image_url"
+  std::optional<UrlTemplate> counterPageUrl;   // "counter_page_url"
+  // The template keys whose value holds no "{host}", in the file's order:
+  // such a value is refused, and the key keeps what it had.
+  std::vector<std::string> refusedTemplates;
 #ifdef _WIN32
   std::string browserProgram = "iexplore.exe";
 #else
@@ -55,6 +66,13 @@ inline constexpr const char* kConfFile = "brindlemark.conf";
 // as 0); a value that is not a number leaves it as it was.
 void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into);
 void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into);
+
+// The lookup's catalogue page: "lookup_url", or "http://" catalogue_host
+// "/yca/cy/ch/" and the site.
+UrlTemplate LookupUrl(const BrindlemarkConf& conf);
+// The report's counter page and image: "counter_page_url" and
+// "counter_image_url", each of them or the address made from engine_host.
+CounterUrls ReportCounterUrls(const BrindlemarkConf& conf);
 
 inline constexpr const char* kSecureAddressesKey = "secure_addresses";
 // The text of a "brindlemark.conf" with the key set to the value: the last

@@ -74,10 +74,11 @@ class Cli : public ::testing::Test {
       Form1->Click(button);
       delete Form1;
       Form1 = nullptr;
-      EXPECT_TRUE(platform.boxes.empty());
+      // A run that found nothing says so and shows nothing.
+      EXPECT_EQ(platform.boxes.size(), platform.launches.empty() ? 1u : 0u);
       shown = platform.launches.empty() ? "" : platform.launches.back().target;
       // The window names files relative to its working folder.
-      shown = fs::weakly_canonical(fs::path(settings) / shown).string();
+      if (!shown.empty()) shown = fs::weakly_canonical(fs::path(settings) / shown).string();
     }
     ResetProgramState();
     return FilesOf(data);
@@ -140,7 +141,10 @@ TEST_F(Cli, WritesWhatTheWindowWrites) {
         EXPECT_EQ(cli.err, "");
         EXPECT_EQ(FilesOf(data), window);
         ASSERT_FALSE(cli.out.empty());
-        EXPECT_EQ(fs::weakly_canonical(cli.out.substr(0, cli.out.size() - 1)).string(), windowShown);
+        // The window shows no file of a run that found nothing; the command
+        // prints its path all the same.
+        if (std::string_view(source.name) == "none") EXPECT_EQ(windowShown, "");
+        else EXPECT_EQ(fs::weakly_canonical(cli.out.substr(0, cli.out.size() - 1)).string(), windowShown);
       }
     }
   }
@@ -169,7 +173,10 @@ TEST_F(Cli, PrintsSummaryAndPath) {
     const CliResult r = RunCli(args);
     EXPECT_EQ(r.code, kExitDone) << args.back();
     EXPECT_EQ(r.out, c.out) << args.back();
-    EXPECT_EQ(r.err, "") << args.back();
+    // A run that found nothing says so.
+    EXPECT_EQ(r.err, args.back() == dir / "none.txt" ? "brindlemark-batch: no addresses found in " + args.back() + "\n"
+                                                     : "")
+        << args.back();
   }
   // The engine host of brindlemark.conf is in the report.
   RunCli({"--settings", settings, "count"});
@@ -180,14 +187,17 @@ TEST_F(Cli, PrintsSummaryAndPath) {
   EXPECT_EQ(help.out.rfind("Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]...\n", 0), 0u);
 }
 
-// A run that finds no "http:" address in a source with "https:" ones says
-// on stderr how to find those, in one line; not with -q, and not when it
-// finds them or finds an "http:" address.
-TEST_F(Cli, HintsAtHttpsLinksOnlyWhenItFoundNothingElse) {
+// A run that passes "https:" links over says on stderr how many, to how many
+// hosts, and how to find them, in one line; not with -q, and not when it
+// finds them. A run that finds no address at all says so, naming the
+// sources.
+TEST_F(Cli, SaysWhatItPassedOverAndWhenItFoundNothing) {
   const std::string hint =
-      "brindlemark-batch: no http: addresses, but the source holds https: ones: --secure finds them too\n";
+      "brindlemark-batch: no http: addresses; skipped 1 https: link to 1 host: --secure finds them too\n";
   WriteFile(dir / "modern.htm", "<a href=\"https://a.ru/\">a</a>\n");
-  WriteFile(dir / "mixed.htm", "https://a.ru/ http://b.ru/\n");
+  WriteFile(dir / "mixed.htm", "https://a.ru/ http://b.ru/ HTTPS://a.ru/x https://c.ru\n");
+  WriteFile(dir / "empty.htm", "");
+  WriteFile(dir / "plain.htm", "no links here\n");
   const struct {
     std::vector<std::string> args;
     std::string err;
@@ -195,7 +205,13 @@ TEST_F(Cli, HintsAtHttpsLinksOnlyWhenItFoundNothingElse) {
       {{"count", dir / "modern.htm"}, hint},
       {{"-q", "count", dir / "modern.htm"}, ""},
       {{"--secure", "count", dir / "modern.htm"}, ""},
-      {{"count", dir / "mixed.htm"}, ""},
+      {{"count", dir / "mixed.htm"},
+       "brindlemark-batch: skipped 3 https: links to 2 hosts: --secure finds them too\n"},
+      {{"-q", "extract", dir / "mixed.htm"}, ""},
+      {{"--secure", "count", dir / "mixed.htm"}, ""},
+      {{"extract", dir / "empty.htm", dir / "plain.htm"},
+       "brindlemark-batch: no addresses found in " + (dir / "empty.htm") + " " + (dir / "plain.htm") + "\n"},
+      {{"-q", "count", dir / "empty.htm"}, ""},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
@@ -204,6 +220,21 @@ TEST_F(Cli, HintsAtHttpsLinksOnlyWhenItFoundNothingElse) {
     EXPECT_EQ(r.code, kExitDone) << args[2];
     EXPECT_EQ(r.err, c.err) << args[2];
   }
+}
+
+// A template of brindlemark.conf without {host} is refused on stderr, naming
+// the file and the key, and the run goes on with the default address.
+TEST_F(Cli, RefusesATemplateWithoutHost) {
+  WriteFile(settings + "/brindlemark.conf", "counter_image_url = https://c.example/img.png\n"
+                                            "counter_page_url = https://p.example/{host}/\n");
+  WriteFile(dir / "page.htm", "http://a.ru\n");
+  const CliResult r = RunCli({"--settings", settings, "count", dir / "page.htm"});
+  EXPECT_EQ(r.code, kExitDone);
+  EXPECT_EQ(r.err, "brindlemark-batch: " + settings +
+                       "/brindlemark.conf: counter_image_url holds no {host}: not used, the default address is\n");
+  const std::string report = ReadFile(data + "/out.html");
+  EXPECT_NE(report.find("<a href=\"https://p.example/a.ru/\"><img src=\"http://www.yandex.ru/cycounter?a.ru\""),
+            std::string::npos);
 }
 
 // A page saved from a modern site, with "https:" and "http:" links: with
@@ -218,16 +249,19 @@ TEST_F(Cli, SecureAddressesOnAModernPage) {
       "img2.example.net\nimg.example.net\n\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84\n"
       "t.me\nwww.liveinternet.ru\n";
   const std::string httpOnly = "old-catalog.ru\nimg.example.net\nwww.liveinternet.ru\n";
+  const char* skipped = "brindlemark-batch: skipped 11 https: links to 10 hosts: --secure finds them too\n";
   const struct {
     const char* conf;
     const char* option;
     const std::string& names;
     const char* summary;
+    const char* err = "";
   } cases[] = {
-      {"", nullptr, httpOnly, "3 addresses found, 3 distinct names, 3 files written\n"},
+      {"", nullptr, httpOnly, "3 addresses found, 3 distinct names, 3 files written\n", skipped},
       {"", "--secure", all, "14 addresses found, 12 distinct names, 3 files written\n"},
       {"secure_addresses = 1\n", nullptr, all, "14 addresses found, 12 distinct names, 3 files written\n"},
-      {"secure_addresses = 1\n", "--no-secure", httpOnly, "3 addresses found, 3 distinct names, 3 files written\n"},
+      {"secure_addresses = 1\n", "--no-secure", httpOnly, "3 addresses found, 3 distinct names, 3 files written\n",
+       skipped},
       {"secure_addresses = 0\n", "--secure", all, "14 addresses found, 12 distinct names, 3 files written\n"},
   };
   for (const auto& c : cases) {
@@ -237,7 +271,7 @@ TEST_F(Cli, SecureAddressesOnAModernPage) {
     if (c.option) args.insert(args.begin(), c.option);
     const CliResult r = RunCli(args);
     EXPECT_EQ(r.code, kExitDone);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, c.summary);
     EXPECT_EQ(ReadFile(data + "/outdata.txt"), c.names);
   }
@@ -264,7 +298,7 @@ TEST_F(Cli, SecureAddressesOnAModernPage) {
 
 TEST_F(Cli, ProgressLineOnlyOnATerminal) {
   const std::string big = dir / "big.txt";
-  WriteFile(big, std::string(5 << 20, 'x'));
+  WriteFile(big, "http://a.ru " + std::string(5 << 20, 'x'));
   const struct {
     bool terminal;
     const char* quiet;

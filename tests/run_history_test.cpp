@@ -155,14 +155,21 @@ TEST_F(History, ChangesRowsAreReportRows) {
     EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In("changes.html"))});
     const std::string changes = ReadFile(In("changes.html"));
     EXPECT_TRUE(changes.starts_with("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
-                                    "charset=windows-1251\">"));
-    const std::size_t added = changes.find("<h3>" + HtmlText("Новые имена") + "</h3>\n");
-    const std::size_t gone = changes.find("<h3>" + HtmlText("Исчезнувшие имена") + "</h3>\n");
+                                    "charset=utf-8\">"));
+    const std::size_t added = changes.find("<h3>Новые имена: 2</h3>\n");
+    const std::size_t gone = changes.find("<h3>Исчезнувшие имена: 2</h3>\n");
     ASSERT_NE(added, std::string::npos);
     ASSERT_NE(gone, std::string::npos);
-    EXPECT_EQ(RowsOf(changes.substr(added)), newRows) << chosen;
-    EXPECT_EQ(RowsOf(changes.substr(gone)), goneRows) << chosen;
-    EXPECT_NE(changes.find(HtmlText("Имён без изменений") + ": 0</p>"), std::string::npos);
+    // The same rows, but for the counters' alt text in the page's UTF-8.
+    const auto inUtf8 = [](std::string rows) {
+      const std::string alt = "\xDF\xED\xE4\xE5\xEA\xF1\x20\xF6\xE8\xF2\xE8\xF0\xEE\xE2\xE0\xED\xE8\xFF";
+      for (std::size_t at; (at = rows.find(alt)) != std::string::npos;) rows.replace(at, alt.size(), "Яндекс цитирования");
+      return rows;
+    };
+    EXPECT_EQ(RowsOf(changes.substr(added)), inUtf8(newRows)) << chosen;
+    EXPECT_EQ(RowsOf(changes.substr(gone)), inUtf8(goneRows)) << chosen;
+    // The numbers come before the tables.
+    EXPECT_LT(changes.find("Имён без изменений: 0</p>"), added);
   }
 }
 

@@ -137,14 +137,21 @@ TEST_F(SecureLinks, QuestionAfterARunOfHttpsLinksOnly) {
         EXPECT_EQ(platform.questions[0].text, question.text);
         EXPECT_EQ(platform.questions[0].caption, question.caption);
       }
-      // One report shown, whatever the answer; a second run reads the same source.
-      EXPECT_EQ(platform.launches.size(), 1u);
+      // One report shown, whatever the answer; a second run reads the same
+      // source. A source with no link at all shows none, and says so.
+      const bool nothing = std::string_view(c.what) == "source with none";
+      EXPECT_EQ(platform.launches.size(), nothing ? 0u : 1u);
       EXPECT_EQ(platform.dialogsShown.size(), 1u);
       EXPECT_EQ(platform.progressRuns.size(), c.asked && c.answer ? 2u : 1u);
       EXPECT_EQ(ReadFile(dir / "outdata.txt"), AsStored(c.names));
       EXPECT_EQ(Conf.secureAddresses, c.after);
       EXPECT_EQ(ReadFile(dir / kConfFile), ConfLine(c.after ? "1" : "0"));
-      EXPECT_TRUE(platform.boxes.empty());
+      if (nothing) {
+        ASSERT_EQ(platform.boxes.size(), 1u);
+        EXPECT_EQ(platform.boxes[0].text, NoAddressesText(InterfaceLanguage, dir / "page.htm"));
+      } else {
+        EXPECT_TRUE(platform.boxes.empty());
+      }
     }
   }
   EXPECT_NE(SecureLinksQuestion(kRussian).text, SecureLinksQuestion(kEnglish).text);

@@ -191,6 +191,30 @@ BoxText SecureLinksQuestion(std::int32_t language) {
           ApplicationTitle()};
 }
 
+std::string SkippedSecureLinksText(std::int32_t language, std::size_t links, std::size_t hosts) {
+  return Pick(language, "Пропущено ссылок https: ", "https links skipped: ") + std::to_string(links) +
+         Pick(language, " (сайтов: ", " (hosts: ") + std::to_string(hosts) +
+         Pick(language, ").\nНайти и их: меню \"Настройки\", \"Ссылки https: Есть\".",
+              ").\nTo find them too: menu \"Settings\", \"https links: Yes\".");
+}
+
+// --- a run that found nothing ----------------------------------------------
+
+std::string NoAddressesText(std::int32_t language, const std::string& sources) {
+  return Pick(language, "Ни одного адреса не найдено в источнике:\n",
+              "No address was found in the source:\n") +
+         sources + Pick(language, "\n\nПоказывать нечего.", "\n\nThere is nothing to show.");
+}
+
+// --- brindlemark.conf ------------------------------------------------------
+
+std::string RefusedTemplateText(std::int32_t language, const std::string& path, const std::string& key) {
+  return Pick(language, "В файле ", "In the file ") + path + "\n" +
+         Pick(language, "значение ", "the value of ") + key +
+         Pick(language, " не содержит {host}, места для имени сайта. Оно не используется: действует адрес по умолчанию.",
+              " holds no {host}, the place of the site name. It is not used: the default address is.");
+}
+
 // --- the single-site lookup ------------------------------------------------
 
 BoxText EmptyInputBox(std::int32_t language) {
@@ -247,4 +271,9 @@ std::array<std::string, 9> ChangesWords(std::int32_t language) {
             "distinct names", "New names", "Names gone", "Names unchanged"};
   return {"Изменения с прошлого отчёта", "Последний прогон", "Предыдущий прогон", "Источники", "адресов",
           "различных имён", "Новые имена", "Исчезнувшие имена", "Имён без изменений"};
+}
+
+std::array<std::string, 2> ChangesSectionWords(std::int32_t language) {
+  if (language == kEnglish) return {"none", "Further names, without counters"};
+  return {"нет", "Остальные имена, без счётчиков"};
 }

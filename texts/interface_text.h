@@ -91,6 +91,21 @@ std::string NameListStageText(std::int32_t language, const std::string& path);
 // The question after a run that found no "http:" address in a source that
 // holds "https:" ones: whether to find those too (Yes) and run again.
 BoxText SecureLinksQuestion(std::int32_t language);
+// After a run that passed over "https:" links (the setting off): how many,
+// to how many distinct hosts, and where the setting is. Shown in the main
+// window, not in a box.
+std::string SkippedSecureLinksText(std::int32_t language, std::size_t links, std::size_t hosts);
+
+// --- a run that found nothing ---------------------------------------------
+
+// No address at all in the sources (their paths, one a line): nothing is
+// shown.
+std::string NoAddressesText(std::int32_t language, const std::string& sources);
+
+// --- brindlemark.conf -----------------------------------------------------
+
+// A template key of the file at `path` whose value holds no "{host}".
+std::string RefusedTemplateText(std::int32_t language, const std::string& path, const std::string& key);
 
 // --- the history of runs and the changes report ---------------------------
 
@@ -110,6 +125,9 @@ std::string UnreadableRecordText(std::int32_t language, const std::string& path,
 // order of report/changes_report.h's ChangesReportTexts: title, latest run,
 // previous run, sources, addresses, distinct names, new, gone, unchanged.
 std::array<std::string, 9> ChangesWords(std::int32_t language);
+// The words of its sections: the one for a section without names, and the
+// heading over the names shown as plain lines.
+std::array<std::string, 2> ChangesSectionWords(std::int32_t language);
 
 // --- the single-site lookup -----------------------------------------------
 

@@ -223,6 +223,10 @@ QWidget* FormWindow::BuildControl(const ControlDesc& desc, QWidget* parent) {
     case ComponentKind::Label: {
       QLabel* label = *desc.onClick ? new ClickableLabel(parent, *this, form, name) : new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
+      if (desc.wrap) {
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      }
       return label;
     }
     case ComponentKind::Edit: {
@@ -313,8 +317,9 @@ void FormWindow::Sync(Component& c) {
       button->setText(Q(c.Caption()));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
       label->setText(Q(c.Caption()));
-      // Labels size themselves to their text, as on the classic desktop.
-      label->resize(std::max(label->sizeHint().width(), c.Control()->rect.width), label->height());
+      // Labels size themselves to their text, as on the classic desktop; a
+      // wrapping one keeps its rectangle.
+      if (!c.Control()->wrap) label->resize(std::max(label->sizeHint().width(), c.Control()->rect.width), label->height());
       if (*c.Control()->onClick) {
         // A link label grows with its text, within its panel; the text is
         // the form's to keep short, so that every box shows it the same.

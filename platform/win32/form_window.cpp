@@ -316,7 +316,7 @@ void FormWindow::Sync(Component& c) {
   } else {
     const std::wstring caption = WideFromUtf8(c.Caption());
     SetWindowTextW(control, caption.c_str());
-    if (desc.kind == ComponentKind::Label) {
+    if (desc.kind == ComponentKind::Label && !desc.wrap) {
       // Labels size themselves to their text, as on the classic desktop; a
       // link label stays within its panel and shortens a long address.
       HDC dc = GetDC(control);

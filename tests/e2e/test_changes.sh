@@ -30,11 +30,11 @@ for language in russian english; do
   keys "$main" ctrl+t; n=$((n + 1)); wait_launches $n
   changes_from_menu; n=$((n + 1)); wait_launches $n
   expect_last_launch xdg-open "$APP_DIR/changes.html"
-  grep -q 'charset=windows-1251' "$APP_DIR/changes.html" || fail "changes.html: no character set"
+  grep -q 'charset=utf-8' "$APP_DIR/changes.html" || fail "changes.html: no character set"
   grep -q 'host=new.example' "$APP_DIR/changes.html" || fail "changes.html: no row of new.example"
   grep -q 'host=gone.example' "$APP_DIR/changes.html" || fail "changes.html: no row of gone.example"
   ! grep -q 'host=kept.example' "$APP_DIR/changes.html" || fail "changes.html: a row of kept.example"
-  if [ $language = russian ]; then title='&#1048;&#1079;&#1084;'; else title='Changes since the previous report'; fi
+  if [ $language = russian ]; then title='Изменения с прошлого отчёта'; else title='Changes since the previous report'; fi
   grep -q "<TITLE>$title" "$APP_DIR/changes.html" || fail "changes.html: not in $language"
 
   # A chosen file, run once: nothing to compare it with.

@@ -100,7 +100,7 @@ out=$(batch --data-dir "$HIST" -q changes "$WORK/week1.htm") || fail "changes -q
 [ ! -e "$HIST/changes.html" ] || fail "changes -q wrote changes.html"
 out=$(batch --data-dir "$HIST" changes "$WORK/week1.htm") || fail "changes: exit $?"
 [ "$out" = $'+new.ru\n-old.ru' ] || fail "changes: '$out'"
-grep -q 'charset=windows-1251' "$HIST/changes.html" || fail "changes.html: no character set"
+grep -q 'charset=utf-8' "$HIST/changes.html" || fail "changes.html: no character set"
 [ "$(grep -o 'host=new.ru' "$HIST/changes.html" | wc -l)" -eq 1 ] || fail "changes.html: the new row"
 out=$(batch --data-dir "$HIST" history) || fail "history: exit $?"
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] || fail "history: '$out'"
