@@ -22,8 +22,9 @@ TEST_F(AppTest, AFinishedRunShowsItsStagesAndItsFile) {
   EXPECT_EQ(run.stages[0].total, source.size());
   EXPECT_EQ(run.stages[0].done, source.size());
   EXPECT_EQ(run.stages[1].text, "Removing repeated names\noutdata.txt");
-  // The removal's stage goes from 0 to the bytes of the distinct names.
-  EXPECT_EQ(run.stages[1].total, ReadFile(dir / "ou.txt").size());
+  // The removal's stage goes from 0 to the bytes of the distinct names,
+  // each with its line end.
+  EXPECT_EQ(run.stages[1].total, std::string("a.example\nb.example\n").size());
   EXPECT_EQ(run.stages[1].done, run.stages[1].total);
   EXPECT_FALSE(run.cancelled);
   ASSERT_EQ(platform.launches.size(), 1u);
