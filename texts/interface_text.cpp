@@ -193,6 +193,8 @@ BoxText SecureLinksQuestion(std::int32_t language) {
 
 // --- the single-site lookup ------------------------------------------------
 
+std::string InputFieldName(std::int32_t language) { return Pick(language, "Строка ввода", "Input field"); }
+
 BoxText EmptyInputBox(std::int32_t language) {
   return {Pick(language,
                "пример для поля ввода:  " EXAMPLE_DOMAIN "  или   www." EXAMPLE_DOMAIN
