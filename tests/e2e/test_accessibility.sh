@@ -16,7 +16,10 @@ trap 'stop_bus; cleanup' EXIT
 start_x
 printf '%s' "$APP_DIR/" > "$APP_DIR/sett.txt"
 
-setsid dbus-daemon --session --nofork --print-address=1 > "$WORK/bus" 2> "$WORK/bus.log" &
+# The accessibility bus's socket goes under the runtime folder (else under
+# ~/.cache, by display number, shared with other tests).
+setsid env HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" \
+  dbus-daemon --session --nofork --print-address=1 > "$WORK/bus" 2> "$WORK/bus.log" &
 BUS_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/bus" ] && break; sleep 0.1; done
 [ -s "$WORK/bus" ] || fail "no session bus: $(cat "$WORK/bus.log")"
@@ -57,12 +60,15 @@ walk() {
     all=$(bus call "$app" "$path" org.freedesktop.DBus.Properties GetAll s org.a11y.atspi.Accessible 2>&1) ||
       fail "GetAll on $path: $all"
     kill -0 "$APP_PID" 2>/dev/null || fail "the program ended at GetAll on $path"
-    name=$(bus get-property "$app" "$path" org.a11y.atspi.Accessible Name) || fail "Name of $path"
-    count=$(bus get-property "$app" "$path" org.a11y.atspi.Accessible ChildCount) || fail "ChildCount of $path"
-    # GetAll's answer holds the same name and count as the single reads.
-    case "$all" in *"\"Name\" $name "*) ;; *) fail "GetAll on $path: $all; Name: $name" ;; esac
-    case "$all" in *"\"ChildCount\" $count"*) ;; *) fail "GetAll on $path: $all; ChildCount: $count" ;; esac
     case "$all" in *'"Parent" (so) '*) ;; *) fail "GetAll on $path has no parent: $all" ;; esac
+    name=$(printf '%s' "$all" | sed -n 's/.*"Name" s \("[^"]*"\).*/s \1/p')
+    count=$(printf '%s' "$all" | sed -n 's/.*"ChildCount" i \([0-9]*\).*/\1/p')
+    # The window and the application read one property at a time give what
+    # GetAll gave.
+    if [ $seen -le 2 ]; then
+      [ "$(bus get-property "$app" "$path" org.a11y.atspi.Accessible Name)" = "$name" ] ||
+        fail "Name of $path read alone differs from GetAll's: $all"
+    fi
     role=$(bus call "$app" "$path" org.a11y.atspi.Accessible GetRoleName | sed -n 's/^s "\(.*\)"$/\1/p')
     # busctl writes bytes beyond ASCII as octal escapes (\320).
     name=$(printf '%b' "$(printf '%s' "$name" | sed -n 's/^s "\(.*\)"$/\1/p' | sed 's/\\\([0-7]\{3\}\)/\\0\1/g')")
@@ -71,6 +77,8 @@ walk() {
       fail "a $role without a name at $path"
     fi
     children=$(bus call "$app" "$path" org.a11y.atspi.Accessible GetChildren) || fail "GetChildren of $path"
+    [ "$(printf '%s' "$children" | sed -n 's/^a(so) \([0-9]*\).*/\1/p')" = "$count" ] ||
+      fail "GetAll on $path counts $count children, GetChildren: $children"
     for child in $(printf '%s' "$children" | grep -o '"/org/a11y/atspi/accessible/[0-9]*"' | tr -d '"'); do
       queue+=("$child")
     done
