@@ -262,6 +262,7 @@ void TForm1::SetLanguageSet(LanguageSet shown) {
   for (const auto& c : Components()) {
     if (c->Language() != LanguageSet::Both) c->SetVisible(c->Language() == shown);
   }
+  (*this)["Edit1"].SetCaption(InputFieldName(shown == LanguageSet::Russian ? kRussian : kEnglish));
   CheckLanguageItems(shown == LanguageSet::Russian);
 }
 

@@ -6,8 +6,8 @@
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-/tmp/brindlemark-build-bench}
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1 ||
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+"$here/tools/install-deps" bench
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target brindlemark_bench brindlemark-batch
 df -h "${TMPDIR:-/tmp}" | tail -1
 exec "$build/brindlemark_bench" "$@"

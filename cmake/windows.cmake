@@ -17,7 +17,7 @@ target_link_libraries(brindlemark_engine PUBLIC shell32)
 target_compile_definitions(brindlemark_window_logic PUBLIC BRINDLEMARK_HELP_DIR="docs" BRINDLEMARK_SOURCE_DOCS="docs")
 
 # The window's side of the platform: native controls from the descriptions.
-target_link_libraries(brindlemark_win32_view PUBLIC comctl32 comdlg32 shell32 gdi32 user32)
+target_link_libraries(brindlemark_win32_view PUBLIC comctl32 comdlg32 shell32 gdi32 user32 ole32 oleacc uuid)
 
 # The icon resource: brindlemark.ico, rendered from the packaging drawing.
 include(${SRC}/packaging/icons.cmake)

@@ -217,6 +217,8 @@ std::string RefusedTemplateText(std::int32_t language, const std::string& path, 
 
 // --- the single-site lookup ------------------------------------------------
 
+std::string InputFieldName(std::int32_t language) { return Pick(language, "Строка ввода", "Input field"); }
+
 BoxText EmptyInputBox(std::int32_t language) {
   return {Pick(language,
                "пример для поля ввода:  " EXAMPLE_DOMAIN "  или   www." EXAMPLE_DOMAIN

@@ -133,6 +133,9 @@ std::array<std::string, 2> ChangesSectionWords(std::int32_t language);
 
 // The warning of an empty input field.
 BoxText EmptyInputBox(std::int32_t language);
+// The input field's name, as a screen reader reads it (the window shows no
+// label beside the field).
+std::string InputFieldName(std::int32_t language);
 
 // --- the About boxes ------------------------------------------------------
 

@@ -45,6 +45,35 @@ LangString Description ${LANG_RUSSIAN} "Определение ТИЦ Яндек
 LangString KeptOnRemoval ${LANG_ENGLISH} "Brindlemark will be removed from the folder below. Your settings in ${SETTINGS_DIR} and your data files are kept."
 LangString KeptOnRemoval ${LANG_RUSSIAN} "Brindlemark будет удалён из указанной ниже папки. Ваши настройки в ${SETTINGS_DIR} и ваши файлы данных останутся."
 
+; --- A running program is not replaced or removed ----------------------------
+; brindlemark.exe holds the mutex below while it runs (its files cannot be
+; written or deleted meanwhile). The installer and the uninstaller ask the
+; user to close it and try again; Cancel, and a silent run (/S), end them
+; with status 2 before anything is changed.
+!define RUNNING_MUTEX "BrindlemarkRunning"
+LangString ProgramRunning ${LANG_ENGLISH} "Brindlemark is running. Close it, then click Retry."
+LangString ProgramRunning ${LANG_RUSSIAN} "Brindlemark запущен. Закройте его и нажмите «Повтор»."
+
+!macro REFUSE_WHILE_RUNNING
+  retry:
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MUTEX}") p .r0'
+    StrCmp $0 0 done
+    System::Call 'kernel32::CloseHandle(p r0)'
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(ProgramRunning)" /SD IDCANCEL IDRETRY retry
+    SetErrorLevel 2
+    Quit
+  done:
+!macroend
+
+Function .onInit
+  !insertmacro REFUSE_WHILE_RUNNING
+FunctionEnd
+
+Function un.onInit
+  !insertmacro REFUSE_WHILE_RUNNING
+FunctionEnd
+; ------------------------------------------------------------------------------
+
 VIProductVersion "${VERSION}.0.0"
 VIAddVersionKey /LANG=${LANG_ENGLISH} ProductName "Brindlemark"
 VIAddVersionKey /LANG=${LANG_ENGLISH} ProductVersion "${VERSION}"

@@ -267,6 +267,8 @@ void FormWindow::BuildMenu(QMainWindow* main) {
     QString caption = Q(desc.caption);
     if (!*desc.parent) {
       QMenu* menu = main->menuBar()->addMenu(caption);
+      // A menu's popup is read by its item's caption.
+      menu->setAccessibleName(caption.trimmed());
       menus[name] = menu;
       actions_[name] = menu->menuAction();
       continue;
@@ -277,6 +279,7 @@ void FormWindow::BuildMenu(QMainWindow* main) {
       if (name == other.parent) isSubmenu = true;
     if (isSubmenu) {
       QMenu* sub = parent->addMenu(caption);
+      sub->setAccessibleName(caption.trimmed());
       menus[name] = sub;
       actions_[name] = sub->menuAction();
     } else if (caption == "-") {
@@ -313,6 +316,8 @@ void FormWindow::Sync(Component& c) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
       QString text = Q(c.Text());
       if (edit->text() != text) edit->setText(text);
+      // A field's caption is its name for screen readers.
+      edit->setAccessibleName(Q(c.Caption()));
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
       button->setText(Q(c.Caption()));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {

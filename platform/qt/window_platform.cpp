@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "platform/native_file.h"
+#include "platform/qt/accessibility_bus.h"
 #include "platform/qt/progress_window.h"
 #include "platform/spawn.h"
 
@@ -100,6 +101,7 @@ WindowPlatform::WindowPlatform() {
     QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
   InstallFontSubstitutes();
   qApp->installEventFilter(this);
+  GuardAccessibilityBus();
 }
 
 WindowPlatform::~WindowPlatform() {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/win32/accessible_name.h"
+#include "platform/win32/taskbar_button.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
@@ -313,6 +315,9 @@ void FormWindow::Sync(Component& c) {
     GetWindowTextW(control, shown.data(), n + 1);
     shown.resize(static_cast<std::size_t>(n));
     if (shown != text) SetWindowTextW(control, text.c_str());
+    // A field's caption is its name for screen readers: the label before it
+    // in the window's order is another control's.
+    SetAccessibleName(control, WideFromUtf8(c.Caption()));
   } else {
     const std::wstring caption = WideFromUtf8(c.Caption());
     SetWindowTextW(control, caption.c_str());
@@ -486,6 +491,10 @@ void FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == TaskbarButtonCreatedMessage()) {
+    TaskbarButtonCreated(hwnd_);
+    return 0;
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(wParam, lParam);

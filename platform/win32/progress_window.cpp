@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/taskbar_button.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
@@ -78,7 +79,10 @@ ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const
   SetFocus(cancel_);
 }
 
-ProgressWindow::~ProgressWindow() { ReleaseOwner(); }
+ProgressWindow::~ProgressWindow() {
+  ClearTaskbarProgress(hwnd_);
+  ReleaseOwner();
+}
 
 std::wstring ProgressWindow::Shortened(const std::wstring& line) const {
   HDC dc = GetDC(text_);
@@ -117,6 +121,7 @@ void ProgressWindow::Refresh() {
   }
   const std::uint64_t total = progress_.Total();
   const bool marquee = total == 0;  // a bar that only shows that work goes on
+  ShowTaskbarProgress(hwnd_, progress_.Done(), total);
   if (marquee != marquee_) {
     const LONG_PTR style = GetWindowLongPtrW(bar_, GWL_STYLE);
     SetWindowLongPtrW(bar_, GWL_STYLE, marquee ? style | PBS_MARQUEE : style & ~LONG_PTR{PBS_MARQUEE});

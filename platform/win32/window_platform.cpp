@@ -8,9 +8,14 @@
 
 #include "platform/shared_progress.h"
 #include "platform/win32/progress_window.h"
+#include "platform/win32/taskbar_button.h"
 #include "platform/windows/wide_text.h"
 
 namespace {
+
+// A run that takes longer flashes the taskbar button when it ends while
+// another program is in front.
+constexpr std::chrono::seconds kLongRun{3};
 
 // Keys and the mouse, over the client area or the frame.
 bool IsUserInput(UINT message) {
@@ -21,7 +26,13 @@ bool IsUserInput(UINT message) {
 
 }  // namespace
 
-WindowPlatform::WindowPlatform(HINSTANCE instance) : instance_(instance) { InstallPlatform(this); }
+WindowPlatform::WindowPlatform(HINSTANCE instance) : instance_(instance) {
+  InstallPlatform(this);
+  // Held while the program runs (the system frees it with the process): the
+  // installer and the uninstaller look for it and refuse to replace or
+  // remove the program's files meanwhile (packaging/windows/installer.nsi).
+  CreateMutexW(nullptr, FALSE, L"BrindlemarkRunning");
+}
 
 WindowPlatform::~WindowPlatform() {
   windows_.clear();
@@ -182,6 +193,7 @@ void WindowPlatform::RunWithProgress(const Form* owner, const ProgressTexts& tex
   KillTimer(nullptr, tick);
   window.reset();
   if (main) main->SetBusy(false);
+  if (main && !quit && std::chrono::steady_clock::now() - start >= kLongRun) FlashIfInBackground(main->Handle());
   if (quit) PostQuitMessage(*quit);
   worker.RethrowFailure();
 }

@@ -12,10 +12,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$BUILD" --prefix "$WORK/prefix" > "$WORK/install.log" || fail "install: $(cat "$WORK/install.log")"
 BIN=$WORK/prefix/bin/brindlemark-batch
 [ -x "$BIN" ] || fail "not installed: $BIN"
-MAN=$WORK/prefix/share/man/man1/brindlemark-batch.1
+MAN=$WORK/prefix/share/man/man1/brindlemark-batch.1.gz
 [ -f "$MAN" ] || fail "man page not installed"
 if command -v groff > /dev/null; then
-  groff -man -ww -z "$MAN" 2> "$WORK/groff.log"
+  gzip -dc "$MAN" | groff -man -ww -z 2> "$WORK/groff.log"
   [ ! -s "$WORK/groff.log" ] || fail "man page: $(cat "$WORK/groff.log")"
 fi
 if ldd "$BIN" | grep -qi qt; then fail "linked to Qt"; fi

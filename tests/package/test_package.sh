@@ -34,7 +34,8 @@ for f in bin/brindlemark bin/brindlemark-batch bin/brindlemark-launch; do
 done
 for f in share/applications/brindlemark.desktop share/icons/hicolor/32x32/apps/brindlemark.png \
          share/brindlemark/help-en.html share/brindlemark/help-ru.html share/brindlemark/help.css \
-         share/brindlemark/index.html share/man/man1/brindlemark-batch.1; do
+         share/brindlemark/index.html share/man/man1/brindlemark.1.gz share/man/man1/brindlemark-batch.1.gz \
+         share/doc/brindlemark/copyright; do
   [ -s "$ROOT/usr/$f" ] || fail "not in the package: $f"
 done
 grep -qx 'Exec=brindlemark-launch' "$ROOT/usr/share/applications/brindlemark.desktop" || fail "desktop entry Exec"
@@ -46,9 +47,15 @@ desktop-file-validate "$ROOT/usr/share/applications/brindlemark.desktop" || fail
 if grep -q '^Categories=.*WebBrowser' "$ROOT/usr/share/applications/brindlemark.desktop"; then
   fail "desktop entry in WebBrowser"
 fi
-metainfo=$ROOT/usr/share/metainfo/org.brindlemark.Brindlemark.metainfo.xml
+metainfo=$ROOT/usr/share/metainfo/org.brindlemark.brindlemark.metainfo.xml
 [ -s "$metainfo" ] || fail "not in the package: $metainfo"
-appstreamcli validate --no-net "$metainfo" > "$WORK/appstream.log" 2>&1 || fail "metainfo: $(cat "$WORK/appstream.log")"
+appstreamcli validate --pedantic --no-net "$metainfo" > "$WORK/appstream.log" 2>&1 ||
+  fail "metainfo: $(cat "$WORK/appstream.log")"
+# The metainfo is named by its id, and nothing else of the package's is
+# there.
+[ "$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")" = org.brindlemark.brindlemark ] || fail "metainfo id"
+[ "$(ls "$ROOT/usr/share/metainfo")" = org.brindlemark.brindlemark.metainfo.xml ] ||
+  fail "metainfo files: $(ls "$ROOT/usr/share/metainfo")"
 launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
 [ -f "$ROOT/usr/share/applications/$launchable" ] || fail "metainfo launchable '$launchable' not packaged"
 
@@ -70,10 +77,49 @@ written=$(stat -c %Y "$BUILD/dated/brindlemark-batch.1") || fail "the build wrot
 days="$(date -u -d "@$written" +%F) $(date -u -d "@$((written - 86400))" +%F)"
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then days="$days $(date -u -d "@$SOURCE_DATE_EPOCH" +%F)"; fi
 man_date=$(gzip -dcf "$ROOT/usr/share/man/man1/brindlemark-batch.1"* | sed -n 's/^\.TH [^ ]* [^ ]* "\([^"]*\)".*/\1/p')
+window_man_date=$(gzip -dc "$ROOT/usr/share/man/man1/brindlemark.1.gz" | sed -n 's/^\.TH [^ ]* [^ ]* "\([^"]*\)".*/\1/p')
 release_date=$(sed -n 's:.*<release version="1.0" date="\([^"]*\)".*:\1:p' "$metainfo")
-for d in "man page:$man_date" "metainfo release:$release_date"; do
+for d in "man page:$man_date" "window's man page:$window_man_date" "metainfo release:$release_date"; do
   case " $days " in *" ${d#*:} "*) ;; *) fail "${d%%:*} dated '${d#*:}', not the build's day ($days)" ;; esac
 done
+
+# The man pages compressed as Debian's are: gzip -9n, no file name and no
+# time in the header (flags 0, time 0), the same bytes from the same page;
+# each renders without a warning; the window's page covers its file
+# arguments, its settings files and the data directory.
+for page in brindlemark brindlemark-batch; do
+  gz=$ROOT/usr/share/man/man1/$page.1.gz
+  [ ! -e "$ROOT/usr/share/man/man1/$page.1" ] || fail "$page.1 installed uncompressed"
+  gzip -t "$gz" || fail "$page.1.gz is not gzip"
+  [ "$(od -An -tx1 -j3 -N5 "$gz" | tr -d ' \n')" = 0000000000 ] || fail "$page.1.gz holds a name or a time"
+  [ "$(od -An -tx1 -j8 -N1 "$gz" | tr -d ' \n')" = 02 ] || fail "$page.1.gz not compressed with -9"
+  gzip -dc "$gz" | groff -man -Tutf8 -ww -z 2> "$WORK/groff.log" || fail "$page.1: $(cat "$WORK/groff.log")"
+  [ ! -s "$WORK/groff.log" ] || fail "$page.1: $(cat "$WORK/groff.log")"
+done
+gzip -dc "$ROOT/usr/share/man/man1/brindlemark.1.gz" | groff -man -Tutf8 2>/dev/null | col -b > "$WORK/brindlemark.txt"
+for want in "brindlemark [FILE]..." "sett.txt" "set.txt" "setb.txt" "setr.txt" "setf.txt" "brindlemark.conf" \
+            "data directory" "Data folder…" "Open data folder" "brindlemark-batch(1)"; do
+  grep -qF -- "$want" "$WORK/brindlemark.txt" || fail "brindlemark(1) does not mention '$want'"
+done
+
+# The copyright file in the machine-readable format: its header, and each
+# paragraph that names files with its copyright and its license, whose text
+# is there (under the paragraph or in a paragraph of its own).
+copyright=$ROOT/usr/share/doc/brindlemark/copyright
+[ "$(head -n1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "copyright: no machine-readable header"
+awk -v RS= '
+  /(^|\n)Files:/ {
+    if ($0 !~ /\nCopyright: / || $0 !~ /\nLicense: /) { print "a Files paragraph without Copyright or License"; bad = 1 }
+    match($0, /\nLicense: [^\n]*/); name = substr($0, RSTART + 10, RLENGTH - 10); used[name] = 1
+    if ($0 ~ /\nLicense: [^\n]*\n /) texts[name] = 1
+    next
+  }
+  /^License: / { match($0, /^License: [^\n]*/); texts[substr($0, 10, RLENGTH - 9)] = 1 }
+  END {
+    for (name in used) if (!(name in texts)) { print "no text for license " name; bad = 1 }
+    exit bad
+  }' "$copyright" > "$WORK/copyright.log" || fail "copyright: $(cat "$WORK/copyright.log")"
 
 # The programs find every library they link to on this machine, and the
 # command runs from the unpacked root.

@@ -81,6 +81,26 @@ uninstall_and_check() {
   [ ! -s "$WORK/left" ] || fail "left behind: $(cat "$WORK/left")"
 }
 
+# While the program runs, neither the installer nor the uninstaller touches
+# its files (NSIS would stop at "Error opening file for writing" half-way):
+# silent, both end with status 2 and leave everything as it was.
+refused_while_running() {
+  local code=0
+  wine "$SETUP" /S </dev/null >> "$WORK/app.log" 2>&1 || code=$?
+  [ "$code" -eq 2 ] || fail "the installer ran while the program runs (status $code)"
+  wine "$INSTALL/uninstall.exe" /S </dev/null >> "$WORK/app.log" 2>&1 || true
+  # The uninstaller goes on from a copy of itself in the temporary folder:
+  # its status is that copy's, and the copy ends by itself.
+  for _ in $(seq 30); do pgrep -f 'Un_A\.exe' > /dev/null && break; sleep 0.1; done
+  for _ in $(seq 600); do pgrep -f 'Un_A\.exe' > /dev/null || break; sleep 0.1; done
+  ! pgrep -f 'Un_A\.exe' > /dev/null || fail "the uninstaller did not end"
+  diff -r -x uninstall.exe "$WINE_BUILD/stage/Brindlemark" "$INSTALL" > "$WORK/diff" ||
+    fail "files changed while the program runs: $(cat "$WORK/diff")"
+  [ -f "$INSTALL/uninstall.exe" ] && [ -f "$SHORTCUT" ] || fail "the uninstaller removed files while the program runs"
+  [ "$(reg_value DisplayName)" = Brindlemark ] || fail "the uninstaller removed the entry while the program runs"
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program ended"
+}
+
 mkdir -p "$WORK/data"
 printf 'http://a.ru/\r\n' > "$WORK/data/indata.txt"
 
@@ -99,6 +119,7 @@ folder=$(sed -n 's/^folder=//p' "$WORK/shortcut.txt")
 (cd "$(unixpath "$folder")" && exec wine "$target" </dev/null >> "$WORK/app.log" 2>&1) &
 APP_PID=$!
 wait_window "Brindlemark v1.0" > /dev/null
+refused_while_running
 wine "$WINE_BUILD/ask-to-close.exe" "Brindlemark v1.0" </dev/null >/dev/null 2>&1 || fail "could not ask the window to close"
 for _ in $(seq 300); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
 wait_exit

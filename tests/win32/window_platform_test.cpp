@@ -25,3 +25,12 @@ TEST(WindowPlatform, WorkRunsOnAThreadOfItsOwnAndWhatItThrowsReachesTheCaller) {
   // No window is left behind, and the loop ran without one.
   EXPECT_EQ(FindWindowW(L"BrindlemarkProgress", nullptr), nullptr);
 }
+
+// While the window program runs it is marked so for the installer and the
+// uninstaller, which refuse to replace or remove its files meanwhile.
+TEST(WindowPlatform, MarksTheProgramRunningForTheInstaller) {
+  WindowPlatform platform(GetModuleHandleW(nullptr));
+  HANDLE running = OpenMutexW(SYNCHRONIZE, FALSE, L"BrindlemarkRunning");
+  EXPECT_NE(running, nullptr);
+  if (running) CloseHandle(running);
+}
