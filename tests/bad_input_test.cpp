@@ -98,7 +98,8 @@ TEST(BadInput, EndToEnd) {
   const BadInputCase cases[] = {
       {"an empty source", [](Env& env) {
          WriteFile(env.In("indata.txt"), "");
-         env.launched = "out.html";
+         // Nothing found: said, naming the source, and nothing shown.
+         env.message = "\n" + env.In("indata.txt") + "\n";
        }, "Button5", [](Env& env, TForm1&) {
          EXPECT_EQ(AddressCount, 0);
          EXPECT_EQ(ReadFile(env.In("out.html")), kHeader + kTrailer);
@@ -169,7 +170,7 @@ TEST(BadInput, EndToEnd) {
       {"a chosen file that is the report", [](Env& env) {
          WriteFile(env.In("out.html"), "an earlier report http://old.example/\n");
          env.platform.Confirm(env.In("out.html"));
-         env.launched = "out.html";
+         env.message = "\n" + env.In("out.html") + "\n";  // nothing found in it
        }, "Button7", [](Env& env, TForm1& form) {
          EXPECT_EQ(AddressCount, 0);
          EXPECT_EQ(ReadFile(env.In("out.html")), kHeader + kTrailer);
@@ -178,7 +179,7 @@ TEST(BadInput, EndToEnd) {
       {"a chosen file that is the staging file", [](Env& env) {
          WriteFile(env.In("o.txt"), "           http://old.example/               \n");
          env.platform.Confirm(env.In("o.txt"));
-         env.launched = "outdata.txt";
+         env.message = "\n" + env.In("o.txt") + "\n";  // nothing found in it
        }, "Button6", [](Env& env, TForm1&) {
          EXPECT_EQ(AddressCount, 0);
          EXPECT_EQ(ReadFile(env.In("o.txt")), "");

@@ -230,8 +230,8 @@ TEST_F(Cli, RefusesATemplateWithoutHost) {
   WriteFile(dir / "page.htm", "http://a.ru\n");
   const CliResult r = RunCli({"--settings", settings, "count", dir / "page.htm"});
   EXPECT_EQ(r.code, kExitDone);
-  EXPECT_EQ(r.err, "brindlemark-batch: " + settings +
-                       "/brindlemark.conf: counter_image_url holds no {host}: not used, the default address is\n");
+  EXPECT_EQ(r.err, "brindlemark-batch: " + JoinPath(settings, kConfFile) +
+                       ": counter_image_url holds no {host}: not used, the default address is\n");
   const std::string report = ReadFile(data + "/out.html");
   EXPECT_NE(report.find("<a href=\"https://p.example/a.ru/\"><img src=\"http://www.yandex.ru/cycounter?a.ru\""),
             std::string::npos);

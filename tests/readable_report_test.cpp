@@ -16,6 +16,14 @@
 
 namespace {
 
+// The text as the program stores it: each LF as CR LF where line ends are so stored.
+std::string AsStored(std::string text) {
+  if (!native::kCrLfLineEnds) return text;
+  std::string stored;
+  for (char ch : text) stored += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  return stored;
+}
+
 // The row the report writes for `host` with the conf's counter addresses.
 std::string RowOf(const BrindlemarkConf& conf, std::string_view host) {
   TempDir dir;
@@ -75,7 +83,7 @@ TEST(UrlTemplates, EachKeyAndTheBytesKept) {
     ParseBrindlemarkConf(c.conf, conf);
     EXPECT_EQ(conf.refusedTemplates, c.refused);
     EXPECT_EQ(ComposeSiteQuery(c.site, kEnglish, LookupUrl(conf)).url, c.lookup);
-    EXPECT_EQ(RowOf(conf, c.host), Row(c.host, c.page, c.image));
+    EXPECT_EQ(RowOf(conf, c.host), AsStored(Row(c.host, c.page, c.image)));
   }
   // The refusal names the file and the key, in either language.
   for (std::int32_t language : {kRussian, kEnglish}) {
@@ -191,10 +199,11 @@ TEST_F(WindowSays, NothingFound) {
       WriteFile(dir / "out.html", "old");
       form.Click(button);
       ASSERT_EQ(platform.boxes.size(), 1u);
-      EXPECT_EQ(platform.boxes[0].text, NoAddressesText(InterfaceLanguage, dir / "indata.txt"));
+      EXPECT_EQ(platform.boxes[0].text, NoAddressesText(InterfaceLanguage, DataPath("indata.txt")));
       EXPECT_TRUE(platform.launches.empty());
-      EXPECT_EQ(ReadFile(dir / "out.html"), "<HTML><HEAD><TITLE>Brindlemark</TITLE></HEAD><BODY>\n<center> <BR><BR> "
-                                            "<table border=\"2\" width=\"500\"> </table><BR></BODY></HTML>\n");
+      EXPECT_EQ(ReadFile(dir / "out.html"),
+                AsStored("<HTML><HEAD><TITLE>Brindlemark</TITLE></HEAD><BODY>\n<center> <BR><BR> "
+                         "<table border=\"2\" width=\"500\"> </table><BR></BODY></HTML>\n"));
     }
   }
   EXPECT_NE(NoAddressesText(kRussian, "x").find("\nx\n"), std::string::npos);
@@ -208,7 +217,7 @@ TEST_F(WindowSays, RefusedTemplateAtStartUp) {
   WriteFile(dir / "set.txt", "e");
   Start();
   ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_EQ(platform.boxes[0].text, RefusedTemplateText(kEnglish, dir / kConfFile, "counter_page_url"));
+  EXPECT_EQ(platform.boxes[0].text, RefusedTemplateText(kEnglish, StartupPath(kConfFile), "counter_page_url"));
 }
 
 }  // namespace

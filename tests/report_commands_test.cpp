@@ -85,8 +85,8 @@ TEST_F(BatchCommands, RemovalDecisionAndBrowser) {
     const char* shown;
   } cases[] = {
       {"one address is kept", 1, 0, "http://a.ru", "Button5", false, "out.html"},
-      {"no address is kept", 1, 0, "none", "Button5", false, "out.html"},
-      {"no address, extract", 1, 0, "none", "Button4", false, "outdata.txt"},
+      {"no address: nothing shown", 1, 0, "none", "Button5", false, nullptr},
+      {"no address, extract: nothing shown", 1, 0, "none", "Button4", false, nullptr},
       {"repeat removed, count", 1, 0, "http://a.ru http://a.ru", "Button5", false, "oud.html"},
       {"repeat removed, extract", 1, 0, "http://a.ru http://a.ru", "Button4", false, "ou.txt"},
       {"keep repeats", 0, 0, "http://a.ru http://a.ru", "Button5", false, "out.html"},
@@ -97,17 +97,24 @@ TEST_F(BatchCommands, RemovalDecisionAndBrowser) {
   };
   for (const auto& c : cases) {
     platform.launches.clear();
+    platform.boxes.clear();
     RemoveRepeats = c.removeRepeats;
     BrowserChoice = c.browserChoice;
     WriteFile(In("indata.txt"), c.source);
     form->Click(c.control);
+    if (c.shown == nullptr) {
+      // A run that found nothing says so and shows nothing.
+      EXPECT_TRUE(platform.launches.empty()) << c.what;
+      EXPECT_EQ(platform.boxes.size(), 1u) << c.what;
+      continue;
+    }
     const ScriptedPlatform::Launch expected{!c.program, form.get(), c.program ? Conf.browserProgram : "",
                                             In(c.shown)};
     EXPECT_EQ(platform.launches, std::vector{expected}) << c.what;
+    EXPECT_TRUE(platform.boxes.empty()) << c.what;
   }
   EXPECT_EQ(ReadFile(In("ou.txt")), "a.ru\n");
   EXPECT_EQ(ReadFile(In("outdata.txt")), "a.ru\na.ru\n");
-  EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(BatchCommands, DialogOpensAgainUntilAnExistingFile) {

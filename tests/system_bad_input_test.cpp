@@ -99,7 +99,7 @@ TEST(BadInput, SystemCases) {
          ASSERT_GE(fd, 0);
          ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kHugeSourceBytes)), 0);
          ::close(fd);
-         env.launched = "out.html";
+         env.message = "\n" + env.In("indata.txt") + "\n";  // nothing found in it
          env.flatMemory = true;
        }, "CountTIC1", [](Env& env, TForm1&) {
          // Every read of zeros stages an empty line: the text ends at a NUL.

@@ -74,7 +74,7 @@ assert b'host=\xea\xee\xf2.\xf0\xf4"' in raw
 pos_numbers = text.find('New names: 4<br>')
 pos_table = text.find('<table')
 assert 0 <= pos_numbers < pos_table, (pos_numbers, pos_table)
-assert 'Names gone: 0' in p.headings, p.headings
+assert 'Names gone: 0' in [h.strip() for h in p.headings], p.headings
 assert any(x.strip() == 'none' for x in p.paragraphs), p.paragraphs
 PY
 echo "PASS"

@@ -313,7 +313,11 @@ TEST_F(AppTest, AChosenSourceThatIsTheReportIsKnownByItsIdentity) {
     EXPECT_EQ(AddressCount, 0);
     EXPECT_EQ(ReadFile(data + "out.html").find("old.example"), std::string::npos);
   }
-  EXPECT_TRUE(platform.boxes.empty());
+  // Each run found nothing in it and said so, naming the file as chosen.
+  ASSERT_EQ(platform.boxes.size(), spellings.size());
+  for (std::size_t i = 0; i < spellings.size(); ++i)
+    EXPECT_EQ(platform.boxes[i].text, NoAddressesText(InterfaceLanguage, spellings[i].second));
+  EXPECT_TRUE(platform.launches.empty());
 }
 
 // The report open in another program that shares it with no one: the run
