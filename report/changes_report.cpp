@@ -1,6 +1,7 @@
 #include "report/changes_report.h"
 
 #include "report/report_writer.h"
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,13 @@ void WriteHeading(ByteWriter& out, const RunRecord& run, const std::string& capt
 
 }  // namespace
 
+std::string WithRuns(std::string text, std::string_view latest, std::string_view previous) {
+  for (const auto& [key, value] : {std::pair{std::string_view("{latest}"), latest}, std::pair{std::string_view("{previous}"), previous}}) {
+    if (const std::size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
+  }
+  return text;
+}
+
 std::string HtmlText(std::string_view text) {
   const bool utf8 = ValidUtf8(text);
   std::string out;
@@ -48,7 +56,7 @@ std::string HtmlText(std::string_view text) {
 
 ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, const std::string& reportPath,
                             std::string_view engineHost, const ChangesReportTexts& texts,
-                            const std::function<void(char, std::string_view)>& print, bool waitForOtherRun) {
+                            const std::function<void(char, std::string_view)>& print) {
   ChangesOutcome outcome;
   if (reportPath.empty()) {
     outcome.recordError = CompareRuns(
@@ -56,7 +64,6 @@ ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, 
         outcome.counts);
     return outcome;
   }
-  if ((outcome.error = outcome.lock.Take(FolderOf(reportPath), waitForOtherRun))) return outcome;
   FileReplacement replacement;
   std::string temp;
   if ((outcome.error = replacement.Add(reportPath, temp))) return outcome;
@@ -67,6 +74,12 @@ ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, 
   }
   out.Write("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\n<TITLE>" +
             HtmlText(texts.title) + "</TITLE></HEAD><BODY>\n<h2>" + HtmlText(texts.title) + "</h2>\n");
+  const auto runName = [](const RunRecord& r) { return std::to_string(r.number) + " (" + r.time + ")"; };
+  out.Write("<p>" + HtmlText(WithRuns(texts.pair, runName(latest), runName(previous))) + "</p>\n");
+  if (DifferentSecureSettings(latest, previous)) {
+    const auto setting = [&](const RunRecord& r) { return *r.secure ? texts.httpsOn : texts.httpsOff; };
+    out.Write("<p><b>" + HtmlText(WithRuns(texts.secureDiffer, setting(latest), setting(previous))) + "</b></p>\n");
+  }
   WriteHeading(out, latest, texts.latest, texts);
   WriteHeading(out, previous, texts.previous, texts);
   const ReportRowWriter rows(latest.layout, engineHost);

@@ -166,8 +166,8 @@ TEST_F(History, ChangesRowsAreReportRows) {
   }
 }
 
-// No earlier run of the latest run's sources: a warning in the interface
-// language, and nothing written.
+// No run, or a single one, to compare: a warning in the interface language,
+// and nothing written.
 TEST_F(History, NoEarlierRunOfTheSameSource) {
   for (bool english : {false, true}) {
     fs::remove_all(In("history"));
@@ -176,11 +176,11 @@ TEST_F(History, NoEarlierRunOfTheSameSource) {
     platform.Forget();
     form->Click(english ? "Changes1" : "N29");
     EXPECT_EQ(platform.boxes.at(0).text, NoRecordedRunText(InterfaceLanguage));
-    Count("http://a.ru\n");
-    Count("http://a.ru\n", true);  // another source
+    Count("http://a.ru\n", true);
     platform.Forget();
     form->Click(english ? "Changes1" : "N29");
     ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_TRUE(platform.runsDialogs.empty());
     EXPECT_EQ(platform.boxes[0].text, NoEarlierRunText(InterfaceLanguage, In("chosen.htm")));
     EXPECT_TRUE(platform.launches.empty());
     EXPECT_FALSE(Exists(In("changes.html")));
@@ -249,13 +249,13 @@ TEST_F(History, HistoryRunsKeepsTheNewest) {
 }
 
 // A history folder that cannot be written: the run is done and shown, and
-// says so once.
+// says so once; a file in the folder's place is said to be no folder.
 TEST_F(History, UnwritableHistoryFolder) {
   WriteFile(In("history"), "a file where the folder would be");
   platform.Forget();
   Count("http://a.ru\n");
   ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_EQ(platform.boxes[0].text, HistoryNotKeptText(InterfaceLanguage, {FileAction::Write, In("history"), EEXIST}));
+  EXPECT_EQ(platform.boxes[0].text, HistoryNotKeptText(InterfaceLanguage, {FileAction::Write, In("history"), ENOTDIR}));
   EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In("out.html"))});
   EXPECT_EQ(ReadFile(In("outdata.txt")), "a.ru\n");
 }
