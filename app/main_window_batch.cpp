@@ -89,7 +89,9 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
     bool value;
     ~Restore() { flag = value; }
   } restore{running_, wasRunning};
-  const BatchRequest request = BuildBatchRequest({DataPath(""), Conf, RemoveRepeats}, action, chosen);
+  BatchRequest request = BuildBatchRequest({DataPath(""), Conf, RemoveRepeats}, action, chosen);
+  // The run that asks whether to find https: links too is not kept on Yes.
+  request.recordMayBeWithdrawn = true;
   // The run goes on while the window shows how far it got; its texts are
   // made here, in the interface language, since the work touches no
   // program-wide variable.
@@ -135,6 +137,7 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
   if (outcome.addressCount == 0 && outcome.secureLeftOut > 0 && Conf.secureAddresses == 0) {
     const BoxText question = SecureLinksQuestion(InterfaceLanguage);
     if (CurrentPlatform().AskYesNo(question.text, question.caption)) {
+      if (auto e = WithdrawAskedRecord(outcome)) WarnFileProblem(InterfaceLanguage, *e);
       outcome.lock.Release();
       FindSecureLinks();
       return RunBatchSteps(action, chosen);
@@ -146,6 +149,8 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
     CurrentPlatform().MessageBox(NoAddressesText(InterfaceLanguage, sources), ApplicationTitle());
     return std::nullopt;
   }
+  if (auto e = KeepAskedRecord(outcome, request))
+    CurrentPlatform().MessageBox(HistoryNotKeptText(InterfaceLanguage, *e), ApplicationTitle());
   // A data directory given relative to the working folder reaches the
   // program that shows the file as a whole path.
   return AbsolutePath(outcome.fileToShow);
@@ -195,29 +200,91 @@ void TForm1::FilesDropped(const std::vector<std::string>& paths) {
 void TForm1::ShowChanges() {
   if (running_) return;
   const auto warn = [](const std::string& text) { CurrentPlatform().MessageBox(text, ApplicationTitle()); };
-  std::optional<RecordError> unreadable;
-  const RunPair runs = FindRunsToCompare(DataPath(kHistoryFolderName), nullptr, &unreadable);
-  if (!runs.latest) {
-    warn(unreadable ? UnreadableRecordText(InterfaceLanguage, unreadable->path, unreadable->problem)
-                    : NoRecordedRunText(InterfaceLanguage));
+  const std::string folder = DataPath(kHistoryFolderName);
+  const std::string dataDirectory = FolderOf(DataPath("indata.txt"));
+  // The history is read while no run writes the data directory; the lock
+  // is let go while the dialog is open.
+  HistoryListing listing;
+  {
+    FolderLock lock;
+    if (auto e = lock.Take(dataDirectory, false)) {
+      WarnFileProblem(InterfaceLanguage, *e);
+      return;
+    }
+    listing = ReadHistory(folder);
+  }
+  if (listing.folderError) {
+    WarnFileProblem(InterfaceLanguage, *listing.folderError);
     return;
   }
-  if (!runs.previous) {
-    std::string sources;
-    for (const std::string& s : runs.latest->sources) sources += (sources.empty() ? "" : "\n") + s;
-    warn(NoEarlierRunText(InterfaceLanguage, sources));
+  const std::vector<RunRecord>& records = listing.records;
+  if (records.size() < 2) {
+    if (records.empty()) {
+      warn(!listing.unreadable.empty() ? UnreadableRecordText(InterfaceLanguage, listing.unreadable[0].path,
+                                                               listing.unreadable[0].problem)
+                                       : NoRecordedRunText(InterfaceLanguage));
+    } else {
+      std::string sources;
+      for (const std::string& s : records[0].sources) sources += (sources.empty() ? "" : "\n") + s;
+      warn(NoEarlierRunText(InterfaceLanguage, sources));
+    }
     return;
   }
+  RunsDialog dialog;
+  SetRunsDialogTexts(InterfaceLanguage, dialog);
+  for (const RunRecord& r : records)
+    dialog.runs.push_back(RunListLine(InterfaceLanguage, r.number, r.time, r.addresses, r.names, r.sources));
+  if (!listing.unreadable.empty()) {
+    const RecordError& first = listing.unreadable[0];
+    dialog.note = UnreadableRecordsNote(InterfaceLanguage, listing.unreadable.size(), first.path, first.problem);
+  }
+  // The latest run against the one before it of the same sources, else the
+  // one before it in time.
+  dialog.run = 0;
+  dialog.against = 1;
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    if (SameSources(records[i], records[0])) {
+      dialog.against = static_cast<int>(i);
+      break;
+    }
+  }
+  for (;;) {
+    if (!CurrentPlatform().ChooseRuns(this, dialog)) return;
+    if (dialog.run != dialog.against) break;
+    warn(SameRunChosenText(InterfaceLanguage));
+  }
+  const auto chosen = [&](int index) { return records.at(static_cast<std::size_t>(index)); };
+  RunRecord latest = chosen(dialog.run), previous = chosen(dialog.against);
+
   const std::array<std::string, 9> w = ChangesWords(InterfaceLanguage);
   const std::array<std::string, 2> sections = ChangesSectionWords(InterfaceLanguage);
-  const ChangesReportTexts texts{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], sections[0], sections[1]};
+  ChangesReportTexts texts{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], sections[0], sections[1]};
+  const std::array<std::string, 4> p = ChangesPairWords(InterfaceLanguage);
+  texts.pair = p[0];
+  texts.secureDiffer = p[1];
+  texts.httpsOn = p[2];
+  texts.httpsOff = p[3];
   const std::string report = DataPath("changes.html");
   ChangesOutcome outcome;
-  try {
-    outcome = WriteChanges(*runs.latest, *runs.previous, report, ReportCounterUrls(Conf), texts, nullptr);
-  } catch (const std::bad_alloc&) {
-    warn(OutOfMemoryText(InterfaceLanguage));
-    return;
+  {
+    FolderLock lock;
+    if (auto e = lock.Take(dataDirectory, false)) {
+      WarnFileProblem(InterfaceLanguage, *e);
+      return;
+    }
+    // Read again: a run may have rotated them out while the dialog was open.
+    for (RunRecord* r : {&latest, &previous}) {
+      if (auto e = ReadRecordHeader(r->path, *r)) {
+        warn(UnreadableRecordText(InterfaceLanguage, e->path, e->problem));
+        return;
+      }
+    }
+    try {
+      outcome = WriteChanges(latest, previous, report, ReportCounterUrls(Conf), texts, nullptr);
+    } catch (const std::bad_alloc&) {
+      warn(OutOfMemoryText(InterfaceLanguage));
+      return;
+    }
   }
   if (outcome.error) {
     WarnFileProblem(InterfaceLanguage, *outcome.error);
@@ -227,6 +294,5 @@ void TForm1::ShowChanges() {
     warn(UnreadableRecordText(InterfaceLanguage, outcome.recordError->path, outcome.recordError->problem));
     return;
   }
-  outcome.lock.Release();
   ShowInBrowser(AbsolutePath(report));
 }

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -31,11 +32,11 @@ namespace {
 constexpr const char* kProgram = "brindlemark-batch";
 
 // Options without a short form.
-enum : int { kSecureOption = 0x100, kNoSecureOption, kProgressOption };
+enum : int { kSecureOption = 0x100, kNoSecureOption, kProgressOption, kAgainstOption };
 
 constexpr const char* kUsage =
     "Usage: brindlemark-batch [OPTION]... extract|count [SOURCE]...\n"
-    "  or:  brindlemark-batch [OPTION]... changes [SOURCE]...\n"
+    "  or:  brindlemark-batch [OPTION]... changes [--against N] [SOURCE]...\n"
     "  or:  brindlemark-batch [OPTION]... history\n"
     "Run Brindlemark's batch commands without a window.\n"
     "\n"
@@ -43,13 +44,18 @@ constexpr const char* kUsage =
     "  count     find the addresses and write the TIC report\n"
     "  changes   compare the latest run of the sources (default: the data file)\n"
     "              with the run before it: print +NAME for each new name and\n"
-    "              -NAME for each name gone, and write changes.html (not with -q)\n"
-    "  history   list the recorded runs, newest first, one a line: the time, the\n"
-    "              addresses, the distinct names and the sources, between tabs\n"
+    "              -NAME for each name gone, write changes.html (not with -q),\n"
+    "              and end with the line \"N new, M gone, K unchanged since TIME\"\n"
+    "              on standard error (not with -q)\n"
+    "  history   list the recorded runs, newest first, one a line: the record's\n"
+    "              number, the time, the addresses, the distinct names and the\n"
+    "              sources, between tabs\n"
     "\n"
     "Every run that completes is recorded in the folder history of the data\n"
     "directory (its distinct names, one a line); history_runs in brindlemark.conf\n"
-    "sets how many runs are kept (default 50; 0 records none).\n"
+    "sets how many runs are kept (default 50; 0 records none). changes and\n"
+    "history read it while no run writes the data directory (see --wait); a\n"
+    "record that cannot be read is named on standard error and left out.\n"
     "\n"
     "Without SOURCE the data file indata.txt of the data directory is read, as by\n"
     "the window's data-file commands; with SOURCE that file is read, as by the\n"
@@ -81,6 +87,8 @@ constexpr const char* kUsage =
     "  -q, --quiet           print no summary and no progress line\n"
     "      --progress        show the progress line also when standard error is\n"
     "                          not a terminal (a line per step), and with -q\n"
+    "      --against=N       changes: compare with the run of record N (its number\n"
+    "                          in the history list), whatever its sources\n"
     "  -w, --wait            when another run is writing the data directory, wait\n"
     "                          for it to end (default: exit 1 at once)\n"
     "  -h, --help            display this help and exit\n"
@@ -117,6 +125,7 @@ struct Options {
   bool quiet = false;
   bool progress = false;  // the progress line also off a terminal
   bool wait = false;
+  std::optional<std::uint64_t> against;  // changes: the record to compare with
 };
 
 int Usage(std::ostream& err, const std::string& message) {
@@ -148,6 +157,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
       {"quiet", no_argument, nullptr, 'q'},
       {"progress", no_argument, nullptr, kProgressOption},
       {"wait", no_argument, nullptr, 'w'},
+      {"against", required_argument, nullptr, kAgainstOption},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -172,6 +182,15 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
       case 'q': o.quiet = true; break;
       case kProgressOption: o.progress = true; break;
       case 'w': o.wait = true; break;
+      case kAgainstOption: {
+        const std::string_view n = optarg;
+        std::uint64_t number = 0;
+        const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), number);
+        if (n.empty() || ec != std::errc() || end != n.data() + n.size() || number == 0)
+          return Usage(err, "--against takes a record's number (see 'brindlemark-batch history'), not '" + std::string(n) + "'");
+        o.against = number;
+        break;
+      }
       case 'h': out << kUsage; return kExitDone;
       case 'V': out << "brindlemark-batch (Brindlemark) " BRINDLEMARK_VERSION "\n"; return kExitDone;
       case ':':
@@ -194,6 +213,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options& o, std::ostrea
   else if (command == "changes") o.command = Command::Changes;
   else if (command == "history") o.command = Command::History;
   else return Usage(err, "unknown command '" + std::string(command) + "': extract, count, changes or history");
+  if (o.against && o.command != Command::Changes) return Usage(err, "--against is an option of changes");
   if (o.command == Command::History && optind < argc)
     return Usage(err, "extra operand '" + std::string(argv[optind]) + "'");
   for (; optind < argc; ++optind) {
@@ -296,9 +316,9 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
-int UnreadableRecord(std::ostream& err, const RecordError& e) {
-  err << kProgram << ": " << e.path << ": " << e.problem << '\n';
-  return kExitFileError;
+// A record that cannot be read: named on one line, and left out.
+void UnreadableRecord(std::ostream& err, const RecordError& e, bool terminal) {
+  err << kProgram << ": " << Shown(e.path, terminal) << ": " << e.problem << " (left out)\n";
 }
 
 // Flushes the output: a failure to write it is a file error too.
@@ -313,54 +333,113 @@ int Flushed(std::ostream& out, std::ostream& err, int code) {
   return code;
 }
 
-int ListHistory(const RunSettings& settings, std::ostream& out, std::ostream& err) {
-  int code = kExitDone;
-  for (const std::string& path : ListRecords(settings.DataPath(kHistoryFolderName))) {
-    RunRecord r;
-    if (auto e = ReadRecordHeader(path, r)) {
-      code = UnreadableRecord(err, *e);
-      continue;
-    }
-    out << r.time << '\t' << r.addresses << '\t' << r.names;
-    for (const std::string& source : r.sources) out << '\t' << source;
+// The history is read while no run writes the data directory: a run's
+// rotation removes records.
+std::optional<FileError> LockForHistory(const RunSettings& settings, const Options& o, FolderLock& lock) {
+  return lock.Take(FolderOf(settings.DataPath("indata.txt")), o.wait);
+}
+
+int ListHistory(const RunSettings& settings, const Options& o, std::ostream& out, std::ostream& err,
+                bool outIsTerminal, bool errIsTerminal) {
+  FolderLock lock;
+  if (auto e = LockForHistory(settings, o, lock)) return Failed(err, *e, errIsTerminal);
+  const HistoryListing listing = ReadHistory(settings.DataPath(kHistoryFolderName));
+  if (listing.folderError) return Failed(err, *listing.folderError, errIsTerminal);
+  for (const RecordError& e : listing.unreadable) UnreadableRecord(err, e, errIsTerminal);
+  for (const RunRecord& r : listing.records) {
+    out << r.number << '\t' << r.time << '\t' << r.addresses << '\t' << r.names;
+    for (const std::string& source : r.sources) out << '\t' << Shown(source, outIsTerminal);
     out << '\n';
   }
-  return Flushed(out, err, code);
+  return Flushed(out, err, kExitDone);
 }
 
 int ShowChanges(const RunSettings& settings, const Options& o, std::ostream& out, std::ostream& err,
-                bool errIsTerminal) {
+                bool outIsTerminal, bool errIsTerminal) {
   std::vector<std::string> sources;
   for (const std::string& s : o.sources) sources.push_back(s == "-" ? s : AbsolutePath(s));
   if (sources.empty()) sources.push_back(AbsolutePath(settings.DataPath("indata.txt")));
   std::string named;
-  for (const std::string& s : sources) named += (named.empty() ? "" : " ") + s;
-  std::optional<RecordError> unreadable;
-  const RunPair runs = FindRunsToCompare(settings.DataPath(kHistoryFolderName), &sources, &unreadable);
-  if (unreadable) UnreadableRecord(err, *unreadable);
-  if (!runs.latest) {
-    err << kProgram << ": no run of " << named << " in the history\n";
-    return kExitFileError;
-  }
-  if (!runs.previous) {
-    err << kProgram << ": no earlier run of " << named << " to compare the run of " << runs.latest->time
-        << " with\n";
-    return kExitFileError;
-  }
+  for (const std::string& s : sources) named += (named.empty() ? "" : " ") + Shown(s, errIsTerminal);
+  FolderLock lock;
+  if (auto e = LockForHistory(settings, o, lock)) return Failed(err, *e, errIsTerminal);
+  const std::string folder = settings.DataPath(kHistoryFolderName);
   const std::string report = o.quiet ? std::string() : settings.DataPath("changes.html");
-  const ChangesOutcome outcome = WriteChanges(
-      *runs.latest, *runs.previous, report, ReportCounterUrls(settings.conf), ChangesReportTexts{},
-      [&out](char sign, std::string_view name) { out << sign << name << '\n'; }, o.wait);
-  if (outcome.recordError) return UnreadableRecord(err, *outcome.recordError);
-  if (outcome.error) return Failed(err, *outcome.error, errIsTerminal);
-  if (o.printPath && !report.empty()) out << report << '\n';
-  return Flushed(out, err, kExitDone);
+  // A damaged record is named once and passed over: the pair is chosen
+  // again without it.
+  std::vector<std::string> passOver;
+  for (;;) {
+    std::optional<RecordError> unreadable;
+    RunPair runs = FindRunsToCompare(folder, &sources, &unreadable, passOver);
+    if (unreadable) {
+      UnreadableRecord(err, *unreadable, errIsTerminal);
+      passOver.push_back(unreadable->path);
+    }
+    if (!runs.latest) {
+      err << kProgram << ": no run of " << named << " in the history\n";
+      return kExitFileError;
+    }
+    if (o.against) {
+      runs.previous.reset();
+      const HistoryListing listing = ReadHistory(folder);
+      for (const RunRecord& r : listing.records)
+        if (r.number == *o.against) runs.previous = r;
+      if (!runs.previous) {
+        for (const RecordError& e : listing.unreadable) {
+          if (RecordNumber(FileNameOf(e.path)) == *o.against) {
+            UnreadableRecord(err, e, errIsTerminal);
+            return kExitFileError;
+          }
+        }
+        err << kProgram << ": no record " << *o.against << " in the history (see 'brindlemark-batch history')\n";
+        return kExitFileError;
+      }
+      if (runs.previous->path == runs.latest->path) {
+        err << kProgram << ": record " << *o.against << " is the latest run of " << named
+            << " itself: give an earlier one\n";
+        return kExitFileError;
+      }
+    } else if (!runs.previous) {
+      if (unreadable) continue;
+      err << kProgram << ": no earlier run of " << named << " to compare the run of " << runs.latest->time
+          << " with\n";
+      return kExitFileError;
+    }
+    bool printed = false;
+    const ChangesOutcome outcome = WriteChanges(
+        *runs.latest, *runs.previous, report, ReportCounterUrls(settings.conf), ChangesReportTexts{},
+        [&](char sign, std::string_view name) {
+          out << sign << (outIsTerminal ? TerminalName(name) : std::string(name)) << '\n';
+          printed = true;
+        });
+    if (outcome.recordError) {
+      UnreadableRecord(err, *outcome.recordError, errIsTerminal);
+      // Another pair, unless names were printed already or the record was
+      // the one asked for.
+      if (printed || (o.against && outcome.recordError->path == runs.previous->path)) return kExitFileError;
+      passOver.push_back(outcome.recordError->path);
+      continue;
+    }
+    if (outcome.error) return Failed(err, *outcome.error, errIsTerminal);
+    if (o.printPath && !report.empty()) out << report << '\n';
+    const int code = Flushed(out, err, kExitDone);
+    if (!o.quiet) {
+      if (DifferentSecureSettings(*runs.latest, *runs.previous)) {
+        const auto setting = [](const RunRecord& r) { return *r.secure ? "with https: links" : "without https: links"; };
+        err << kProgram << ": the runs were made with different https settings: run " << runs.latest->number << ' '
+            << setting(*runs.latest) << ", run " << runs.previous->number << ' ' << setting(*runs.previous) << '\n';
+      }
+      err << outcome.counts.added << " new, " << outcome.counts.gone << " gone, " << outcome.counts.unchanged
+          << " unchanged since " << runs.previous->time << '\n';
+    }
+    return code;
+  }
 }
 
 }  // namespace
 
 int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal,
-                    const volatile std::sig_atomic_t* interrupted) {
+                    const volatile std::sig_atomic_t* interrupted, bool outIsTerminal) {
   const auto signalled = [interrupted] { return interrupted != nullptr && *interrupted != 0; };
   Options o;
   if (auto code = ParseArguments(argc, argv, o, out, err)) return *code;
@@ -384,8 +463,8 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
     err << kProgram << ": " << Shown(JoinPath(*folder, kConfFile), errIsTerminal) << ": " << key
         << " holds no {host}: not used, the default address is\n";
   }
-  if (o.command == Command::History) return ListHistory(settings, out, err);
-  if (o.command == Command::Changes) return ShowChanges(settings, o, out, err, errIsTerminal);
+  if (o.command == Command::History) return ListHistory(settings, o, out, err, outIsTerminal, errIsTerminal);
+  if (o.command == Command::Changes) return ShowChanges(settings, o, out, err, outIsTerminal, errIsTerminal);
   BatchRequest request = BuildBatchRequest(settings, o.action, o.sources);
   // The run opens each source once, a regular file only, before it touches
   // anything else; "-" is standard input, read once.

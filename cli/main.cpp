@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   UseUnicodeStandardStreams();
 #endif
   try {
-    return RunBatchCommand(argc, argv, std::cout, std::cerr, native::StandardErrorIsTerminal(), &interrupted);
+    return RunBatchCommand(argc, argv, std::cout, std::cerr, native::StandardErrorIsTerminal(), &interrupted,
+                           native::StandardOutputIsTerminal());
   } catch (const std::bad_alloc& e) {
     return OutOfMemory(std::cerr, e);
   } catch (const std::exception& e) {

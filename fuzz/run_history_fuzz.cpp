@@ -30,8 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!e->problem.empty());
     return 0;
   }
-  // The lines after the header's empty line.
-  const std::string_view body = bytes.substr(bytes.find("\n\n") + 2);
+  // The lines after the header's empty line; a record of CR LF line ends
+  // reads as one of LF.
+  std::string plain(bytes);
+  if (record.crLf) {
+    plain.clear();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) plain += bytes[i];
+  }
+  const std::string_view body = std::string_view(plain).substr(plain.find("\n\n") + 2);
   std::vector<std::string_view> lines;
   for (std::size_t at = 0; at < body.size();) {
     const std::size_t end = body.find('\n', at);

@@ -207,6 +207,7 @@ std::string SettingTextOfPath(const std::string& path);
 std::string PathOfSettingText(const std::string& text);
 // Whether the standard error stream is a terminal.
 bool StandardErrorIsTerminal();
+bool StandardOutputIsTerminal();
 // Whether a line end is stored as CR LF (Windows): Write stores each '\n'
 // as the pair, and the file layer reads the program's own files back with
 // the pair as one '\n', which gives back exactly the bytes written.

@@ -61,6 +61,19 @@ struct ProgressTexts {
   std::string cancel;   // the button that stops the work
 };
 
+// A dialog that lists the runs of the history to choose two of them: a run,
+// and the earlier run to compare it with.
+struct RunsDialog {
+  std::string caption;
+  std::string runLabel;      // over the first list ('&' marks its access key)
+  std::string againstLabel;  // over the second list
+  std::string note;          // a line under the lists; empty: none
+  std::string ok, cancel;
+  std::vector<std::string> runs;  // one line a run, newest first; both lists show them all
+  int run = 0;  // the item selected in each list when it opens; on OK, the ones chosen
+  int against = 1;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -77,6 +90,15 @@ class Platform {
   // Runs the dialog modally. On confirm, dialog.fileName holds the full path
   // chosen (which need not exist) and the result is true.
   virtual bool Execute(OpenDialog& dialog) = 0;
+
+  // Runs the dialog modally: true on OK, with dialog.run and dialog.against
+  // the chosen items; Cancel, Escape and the close box give false. This one
+  // shows nothing and takes the preselected pair, as OK at once would.
+  virtual bool ChooseRuns(const Form* owner, RunsDialog& dialog) {
+    (void)owner;
+    (void)dialog;
+    return true;
+  }
 
   // True when a file (or folder) of exactly this path exists; no wildcards.
   // The same on every platform: the system's side answers it.

@@ -1,6 +1,7 @@
 #include "report/batch_run.h"
 
 #include <algorithm>
+#include <utility>
 
 bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount) {
   if (removeRepeats == 0) return false;
@@ -69,7 +70,8 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
     if (counted) outcome.distinctNames = count;
     if (recorded) {
       outcome.historyError = history.Prepare({request.historyFolder, request.historyRuns, started, request.layout,
-                                              RecordedSources(request), static_cast<std::uint64_t>(run.rows)},
+                                              RecordedSources(request), static_cast<std::uint64_t>(run.rows),
+                                              request.schemes == AddressSchemes::HttpAndHttps, run.secureLeftOut},
                                              distinct->Names());
     }
   }
@@ -93,11 +95,31 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   }
   distinct.reset();
   if (auto e = replacement.Commit()) return fail(*e);
-  if (recorded && !outcome.historyError) outcome.historyError = history.Commit();
+  // A run that found only "https:" addresses, passed over, may be taken
+  // back from the history when the window asks to run again.
+  const bool asked = request.recordMayBeWithdrawn && run.rows == 0 && run.secureLeftOut > 0 &&
+                     request.schemes == AddressSchemes::Http;
+  if (recorded && !outcome.historyError) {
+    outcome.historyError = history.Commit(!asked);
+    if (asked && !outcome.historyError) outcome.askedRecord = history.Path();
+  }
   const bool report = request.action == BatchAction::CountTic;
   const RunFiles& f = request.files;
   outcome.fileToShow = outcome.removed ? (report ? f.distinctReport : f.distinctNames) : (report ? f.report : f.names);
   return outcome;
+}
+
+std::optional<FileError> KeepAskedRecord(BatchOutcome& outcome, const BatchRequest& request) {
+  if (outcome.askedRecord.empty()) return std::nullopt;
+  outcome.askedRecord.clear();
+  return TrimHistory(request.historyFolder, request.historyRuns);
+}
+
+std::optional<FileError> WithdrawAskedRecord(BatchOutcome& outcome) {
+  if (outcome.askedRecord.empty()) return std::nullopt;
+  const std::string path = std::exchange(outcome.askedRecord, {});
+  if (int code = native::RemoveFile(path)) return FileError{FileAction::Write, path, code};
+  return std::nullopt;
 }
 
 void SettleDataDirectory(const std::string& folder) {

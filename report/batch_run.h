@@ -49,6 +49,12 @@ struct BatchRequest : ExtractionConfig {
   // names are held once for the count, the record and the removal.
   std::string historyFolder;
   std::int32_t historyRuns = 0;
+  // The window asks, after a run that found no "http:" address but passed
+  // "https:" ones over, whether to run again finding those too; on Yes the
+  // run that asked is not kept. With this set, such a run's record is put
+  // in place without removing the oldest records, and the outcome names it
+  // (BatchOutcome::askedRecord) for KeepAskedRecord or WithdrawAskedRecord.
+  bool recordMayBeWithdrawn = false;
 };
 
 // The sources a run records in the history: the full path of each ("-" for
@@ -70,6 +76,8 @@ struct BatchOutcome {
   // The run's record could not be written to the history (the run itself
   // went well and its files are in place).
   std::optional<FileError> historyError;
+  // The record of a run that the window asks about (recordMayBeWithdrawn).
+  std::string askedRecord;
   // The data directory stays locked as long as the outcome is kept, so that
   // its caller can read the files it wrote before another run replaces them.
   FolderLock lock;
@@ -102,6 +110,12 @@ struct BatchOutcome {
 // oldest records past historyRuns. A record that cannot be written is
 // outcome.historyError; the run is still done.
 BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer = Unobserved());
+
+// The record of the run that the window asked about, while its outcome
+// still holds the lock: kept (the oldest records past historyRuns then
+// removed), or taken out of the history. Nothing without such a record.
+std::optional<FileError> KeepAskedRecord(BatchOutcome& outcome, const BatchRequest& request);
+std::optional<FileError> WithdrawAskedRecord(BatchOutcome& outcome);
 
 // At a start: what a run that died left in the data directory `folder` is
 // settled (SettleReplacements) under its lock, unless a run holds it now

@@ -1,5 +1,7 @@
 #include "report/changes_report.h"
 
+#include <utility>
+
 #include "report/report_writer.h"
 
 namespace {
@@ -61,9 +63,17 @@ class Section {
 
 }  // namespace
 
+std::string WithRuns(std::string text, std::string_view latest, std::string_view previous) {
+  for (const auto& [key, value] : {std::pair{std::string_view("{latest}"), latest},
+                                   std::pair{std::string_view("{previous}"), previous}}) {
+    if (const std::size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
+  }
+  return text;
+}
+
 ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, const std::string& reportPath,
                             const CounterUrls& counters, const ChangesReportTexts& texts,
-                            const std::function<void(char, std::string_view)>& print, bool waitForOtherRun) {
+                            const std::function<void(char, std::string_view)>& print) {
   ChangesOutcome outcome;
   if (reportPath.empty()) {
     outcome.recordError = CompareRuns(
@@ -71,7 +81,6 @@ ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, 
         outcome.counts);
     return outcome;
   }
-  if ((outcome.error = outcome.lock.Take(FolderOf(reportPath), waitForOtherRun))) return outcome;
   // The numbers first: they head the page.
   RunComparison counts;
   if ((outcome.recordError = CompareRuns(latest, previous, [](std::string_view) {}, [](std::string_view) {}, counts)))
@@ -86,6 +95,12 @@ ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, 
   }
   out.Write("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n<TITLE>" +
             HtmlText(texts.title) + "</TITLE></HEAD><BODY>\n<h2>" + HtmlText(texts.title) + "</h2>\n");
+  const auto runName = [](const RunRecord& r) { return std::to_string(r.number) + " (" + r.time + ")"; };
+  out.Write("<p>" + HtmlText(WithRuns(texts.pair, runName(latest), runName(previous))) + "</p>\n");
+  if (DifferentSecureSettings(latest, previous)) {
+    const auto setting = [&](const RunRecord& r) { return *r.secure ? texts.httpsOn : texts.httpsOff; };
+    out.Write("<p><b>" + HtmlText(WithRuns(texts.secureDiffer, setting(latest), setting(previous))) + "</b></p>\n");
+  }
   WriteHeading(out, latest, texts.latest, texts);
   WriteHeading(out, previous, texts.previous, texts);
   out.Write("<p>" + HtmlText(texts.added) + ": " + std::to_string(counts.added) + "<br>\n" + HtmlText(texts.gone) +

@@ -33,6 +33,14 @@ struct ChangesReportTexts {
   std::string unchanged = "Names unchanged";
   std::string none = "none";                                   // a section without names
   std::string plainLines = "Further names, without counters";  // over the plain lines
+  // The line that says which run against which: {latest} and {previous}
+  // stand for each run's number and time.
+  std::string pair = "Run {latest} against run {previous}";
+  // Said when the runs were made with different https settings: {latest}
+  // and {previous} stand for httpsOn or httpsOff.
+  std::string secureDiffer = "The runs were made with different https settings: the latest run {latest}, the earlier run {previous}.";
+  std::string httpsOn = "found https: links too";
+  std::string httpsOff = "found http: links only";
 };
 
 // Rows with a counter image in each section of "changes.html"; the names
@@ -43,18 +51,18 @@ struct ChangesOutcome {
   std::optional<FileError> error;         // "changes.html" could not be written
   std::optional<RecordError> recordError;  // a record could not be read
   RunComparison counts;
-  // The data directory stays locked while the outcome is kept.
-  FolderLock lock;
 };
 
 // Compares the runs (CompareRuns) and calls print('+', name) for each new
 // name and print('-', name) for each name gone. With a `reportPath`, also
-// writes "changes.html" there, beside its final name and then in its place,
-// while the data directory (the report's folder) is locked: a run that
-// writes it, or another comparison, gives native::kFolderBusy, unless
-// `waitForOtherRun`. Its rows link to `counters`; its words are `texts`.
-// The comparison runs twice when it writes the page: once for the numbers
-// that head it, once for its rows.
+// writes "changes.html" there, beside its final name and then in its place.
+// The caller holds the lock of the data directory (the report's folder),
+// taken before it chose the records. Its rows link to `counters`; its words
+// are `texts`. The comparison runs twice when it writes the page: once for
+// the numbers that head it, once for its rows.
 ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, const std::string& reportPath,
                             const CounterUrls& counters, const ChangesReportTexts& texts,
-                            const std::function<void(char, std::string_view)>& print, bool waitForOtherRun = false);
+                            const std::function<void(char, std::string_view)>& print);
+
+// "{latest}" and "{previous}" in `text` replaced.
+std::string WithRuns(std::string text, std::string_view latest, std::string_view previous);

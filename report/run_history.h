@@ -3,22 +3,30 @@
 // records of the same sources.
 //
 // A record is a plain text file named "NNNNNN-YYYYMMDD-HHMMSS.txt" (its
-// number, counted up from 1, and the local time of the run): a header of
+// number, counted up from 1 with six digits at least and more once past
+// 999999, never wrapping; and the local time of the run): a header of
 // "key: value" lines, one empty line, then the run's distinct names in the
 // order first found, one a line:
 //
 //   Brindlemark run
+//   format: 2               (the sources are escaped, below)
 //   time: 2026-12-15 20:31:05
 //   layout: data            (or "chosen")
 //   addresses: 1720000
 //   names: 100000
+//   https: off              (the run's https setting: "on" or "off")
+//   https left out: 12      (https: addresses passed over with "off")
 //   source: /home/me/tic/indata.txt     (one line per source)
 //
 //   www.example.com
 //   ...
 //
-// A name holds neither a line end nor a NUL byte, and is never empty, so the
-// names read back exactly as they were found.
+// In a source, '%', DEL and every control byte (a line end among them) are
+// written as '%' and two upper-case hex digits, so that no byte of a name
+// can end its line; records without "format: 2" (written before) hold their
+// sources as they are. A name holds neither a line end nor a NUL byte, and
+// is never empty, so the names read back exactly as they were found. A
+// record reads with either line end, LF or CR LF (as its first line ends).
 #pragma once
 
 #include <cstdint>
@@ -46,6 +54,10 @@ struct RunRecord {
   std::uint64_t addresses = 0;
   std::uint64_t names = 0;
   std::vector<std::string> sources;  // full paths, in the run's order
+  // The run's https setting; not known for records written before it was kept.
+  std::optional<bool> secure;
+  std::uint64_t secureLeftOut = 0;  // https: addresses passed over (setting off)
+  bool crLf = false;                // its lines end in CR LF
 };
 
 // A record that cannot be read as one: the file and what is wrong with it.
@@ -62,7 +74,9 @@ std::string RecordNameTime(const native::LocalTime& t);
 std::string RecordHeader(const RunRecord& record);
 
 // Reads a record's header. Anything that is not a header of this form
-// (random bytes, a cut file) gives a RecordError, never more.
+// (random bytes, a cut file) gives a RecordError, never more; so does a file
+// that is not a regular file (a pipe, a folder, a device), never opened
+// to wait on.
 std::optional<RecordError> ReadRecordHeader(const std::string& path, RunRecord& into);
 // The same from the bytes of a file: `namesAt` is where its names begin.
 std::optional<std::string> ParseRecordHeader(std::string_view bytes, RunRecord& into, std::size_t& namesAt);
@@ -78,6 +92,21 @@ std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visi
 // whose names are not record names are left out. A missing folder has none.
 std::vector<std::string> ListRecords(const std::string& historyFolder);
 
+// The number in a record file's name; nullopt for a name that is not one.
+std::optional<std::uint64_t> RecordNumber(std::string_view fileName);
+
+// The headers of every record, newest first, and the records that could not
+// be read as one (each once, by name). A record that vanished between the
+// listing and its reading (another run's rotation) is left out without a
+// word. `folderError`, when given, is set when the history is there but is
+// not a folder that can be listed (a plain file of that name).
+struct HistoryListing {
+  std::vector<RunRecord> records;
+  std::vector<RecordError> unreadable;
+  std::optional<FileError> folderError;
+};
+HistoryListing ReadHistory(const std::string& historyFolder);
+
 // What a run that completed leaves in the history.
 struct RunToRecord {
   std::string historyFolder;          // "history" of the data directory
@@ -86,6 +115,8 @@ struct RunToRecord {
   Layout layout = Layout::DataFile;
   std::vector<std::string> sources;
   std::uint64_t addresses = 0;
+  bool secure = false;             // the https setting
+  std::uint64_t secureLeftOut = 0;
 };
 
 // Writing a record: Prepare writes it whole beside its final name (making
@@ -95,13 +126,19 @@ struct RunToRecord {
 class HistoryWriter {
  public:
   std::optional<FileError> Prepare(const RunToRecord& run, const NameSet& names);
-  std::optional<FileError> Commit();
+  // `trim` false leaves the oldest records (TrimHistory does it later).
+  std::optional<FileError> Commit(bool trim = true);
+  // The record's final name, once prepared.
+  const std::string& Path() const { return final_; }
 
  private:
   RunToRecord run_;
   std::string final_;
   FileReplacement replacement_;
 };
+
+// Removes the oldest records past `keep` (1 at least).
+std::optional<FileError> TrimHistory(const std::string& historyFolder, std::int32_t keep);
 
 // The comparison of two runs: the names of `latest` that `previous` lacks
 // (new, in the latest run's order) and those of `previous` that `latest`
@@ -119,6 +156,8 @@ std::optional<RecordError> CompareRuns(const RunRecord& latest, const RunRecord&
 
 // Whether two runs read the same sources: the same paths, in the same order.
 bool SameSources(const RunRecord& a, const RunRecord& b);
+// Whether both records know their https setting and the settings differ.
+bool DifferentSecureSettings(const RunRecord& a, const RunRecord& b);
 
 // The two runs to compare: the latest of `sources` (or, without sources,
 // the latest run of all) and the one before it of the same sources.
@@ -126,10 +165,11 @@ struct RunPair {
   std::optional<RunRecord> latest;
   std::optional<RunRecord> previous;
 };
-// Records that cannot be read are passed over; the first such error goes
-// to `unreadable` when given.
+// Records that cannot be read, and those of `passOver` (paths), are passed
+// over; the first such error goes to `unreadable` when given.
 RunPair FindRunsToCompare(const std::string& historyFolder, const std::vector<std::string>* sources,
-                          std::optional<RecordError>* unreadable = nullptr);
+                          std::optional<RecordError>* unreadable = nullptr,
+                          const std::vector<std::string>& passOver = {});
 
 // --- templates -------------------------------------------------------------
 
@@ -140,7 +180,8 @@ std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visi
   // start whenever fewer are left.
   constexpr std::size_t kLimit = NameSet::kMaxNameBytes + 2;
   LineReader reader;
-  if (auto e = reader.Open(record.path, LineEnds::Raw)) return RecordError{record.path, e->Reason()};
+  if (auto e = reader.OpenRegular(record.path, record.crLf ? LineEnds::Translate : LineEnds::Raw))
+    return RecordError{record.path, e->Reason()};
   // Each name takes two bytes at least, its line end one of them: a count
   // past that is refused before any name is read (the caller may size its
   // memory by it).
@@ -208,11 +249,14 @@ std::optional<RecordError> CompareRuns(const RunRecord& latest, const RunRecord&
   handOver(insert);
   // A name of the latest run that the previous one held is taken in the
   // set: what is not taken is gone.
+  // A name that the latest record lists twice counts once: a new name is
+  // added to the set, taken, so that its second line finds it as taken.
   const auto take = [&] {
     before.TakeAll(batch, [&](std::string_view name, bool held) {
       if (held) {
         ++result.unchanged;
-      } else {
+      } else if (before.Insert(name)) {
+        before.Take(name);
         ++result.added;
         onNew(name);
       }

@@ -50,6 +50,15 @@ class History : public FormTest {
   }
 };
 
+// The time of the record numbered 2.
+std::string RunRecordTime(const std::string& folder) {
+  for (const std::string& p : ListRecords(folder)) {
+    RunRecord r;
+    if (!ReadRecordHeader(p, r) && r.number == 2) return r.time;
+  }
+  return {};
+}
+
 ScriptedPlatform::Launch Shell(const Form* owner, std::string target) { return {true, owner, "", target}; }
 
 // The rows of a report: what stands between its header's table and its trailer.
@@ -173,8 +182,8 @@ TEST_F(History, ChangesRowsAreReportRows) {
   }
 }
 
-// No earlier run of the latest run's sources: a warning in the interface
-// language, and nothing written.
+// No run, or a single one, to compare: a warning in the interface language,
+// and nothing written.
 TEST_F(History, NoEarlierRunOfTheSameSource) {
   for (bool english : {false, true}) {
     fs::remove_all(In("history"));
@@ -183,11 +192,11 @@ TEST_F(History, NoEarlierRunOfTheSameSource) {
     platform.Forget();
     form->Click(english ? "Changes1" : "N29");
     EXPECT_EQ(platform.boxes.at(0).text, NoRecordedRunText(InterfaceLanguage));
-    Count("http://a.ru\n");
-    Count("http://a.ru\n", true);  // another source
+    Count("http://a.ru\n", true);
     platform.Forget();
     form->Click(english ? "Changes1" : "N29");
     ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_TRUE(platform.runsDialogs.empty());
     EXPECT_EQ(platform.boxes[0].text, NoEarlierRunText(InterfaceLanguage, In("chosen.htm")));
     EXPECT_TRUE(platform.launches.empty());
     EXPECT_FALSE(Exists(In("changes.html")));
@@ -256,13 +265,13 @@ TEST_F(History, HistoryRunsKeepsTheNewest) {
 }
 
 // A history folder that cannot be written: the run is done and shown, and
-// says so once.
+// says so once; a file in the folder's place is said to be no folder.
 TEST_F(History, UnwritableHistoryFolder) {
   WriteFile(In("history"), "a file where the folder would be");
   platform.Forget();
   Count("http://a.ru\n");
   ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_EQ(platform.boxes[0].text, HistoryNotKeptText(InterfaceLanguage, {FileAction::Write, In("history"), EEXIST}));
+  EXPECT_EQ(platform.boxes[0].text, HistoryNotKeptText(InterfaceLanguage, {FileAction::Write, In("history"), ENOTDIR}));
   EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In("out.html"))});
   EXPECT_EQ(ReadFile(In("outdata.txt")), "a.ru\n");
 }
@@ -289,4 +298,62 @@ TEST(RunRecord, HeaderRoundTripAndBadRecords) {
   }
 }
 
+
+// The changes command's dialog lists every run, both layouts, newest first,
+// the latest chosen against the previous run of its sources; OK writes the
+// chosen pair and opens it, Cancel writes and opens nothing.
+TEST_F(History, RunsDialogChoosesThePair) {
+  for (bool english : {false, true}) {
+    fs::remove_all(In("history"));
+    fs::remove(In("changes.html"));
+    form->Click(english ? "Button9" : "Button8");
+    Count("http://a.ru\n");
+    Count("http://b.ru\n", true);
+    Count("http://c.ru\n");
+    platform.Forget();
+    platform.runsAnswers.push_back(std::nullopt);  // Cancel
+    form->Click(english ? "Changes1" : "N29");
+    ASSERT_EQ(platform.runsDialogs.size(), 1u);
+    const RunsDialog& shown = platform.runsDialogs[0];
+    RunsDialog texts;
+    SetRunsDialogTexts(InterfaceLanguage, texts);
+    EXPECT_EQ(shown.caption, texts.caption);
+    ASSERT_EQ(shown.runs.size(), 3u);
+    EXPECT_EQ(shown.runs[1], RunListLine(InterfaceLanguage, 2, RunRecordTime(In("history")), 1, 1, {In("chosen.htm")}));
+    EXPECT_EQ(shown.run, 0);
+    EXPECT_EQ(shown.against, 2);  // the data file's run before it
+    EXPECT_FALSE(Exists(In("changes.html")));
+    EXPECT_TRUE(platform.launches.empty());
+    EXPECT_TRUE(platform.boxes.empty());
+
+    platform.runsAnswers.push_back(std::pair{0, 1});  // the data file's latest against the chosen file's
+    form->Click(english ? "Changes1" : "N29");
+    EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In("changes.html"))});
+    const std::string changes = ReadFile(In("changes.html"));
+    const std::string pair = WithRuns(ChangesPairWords(InterfaceLanguage)[0], "3 (", "2 (");
+    EXPECT_NE(changes.find(HtmlText(pair.substr(0, pair.find("3 (") + 3))), std::string::npos);
+    EXPECT_NE(changes.find("host=c.ru"), std::string::npos);
+    EXPECT_NE(changes.find("host=b.ru"), std::string::npos);
+    EXPECT_EQ(changes.find("host=a.ru"), std::string::npos);
+  }
+}
+
+// The run that asks whether to find https links too is not kept when the
+// answer is Yes; on No it is, and the history keeps history_runs records.
+TEST_F(History, HttpsQuestionsRunIsNotKeptOnYes) {
+  for (bool yes : {true, false}) {
+    fs::remove_all(In("history"));
+    Conf.secureAddresses = 0;
+    Conf.historyRuns = 2;
+    Count("http://a.ru\n");
+    Count("http://b.ru\n");
+    platform.yesNoAnswers.push_back(yes);
+    Count("https://s.ru\n");
+    ASSERT_EQ(platform.questions.size(), 1u);
+    platform.questions.clear();
+    EXPECT_EQ(Records(), yes ? (std::vector<std::string>{"b.ru\n", "s.ru\n"})
+                             : (std::vector<std::string>{"b.ru\n", ""}))
+        << yes;
+  }
+}
 }  // namespace

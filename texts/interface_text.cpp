@@ -267,6 +267,44 @@ std::string UnreadableRecordText(std::int32_t language, const std::string& path,
          "\n" + problem;
 }
 
+std::array<std::string, 4> ChangesPairWords(std::int32_t language) {
+  if (language == kEnglish)
+    return {"Run {latest} against run {previous}",
+            "The runs were made with different https settings: the latest run {latest}, the earlier run {previous}.",
+            "found https: links too", "found http: links only"};
+  return {"Прогон {latest} в сравнении с прогоном {previous}",
+          "Прогоны выполнены с разной настройкой https: последний {latest}, более ранний {previous}.",
+          "находил и ссылки https:", "находил только ссылки http:"};
+}
+
+void SetRunsDialogTexts(std::int32_t language, RunsDialog& dialog) {
+  const bool english = language == kEnglish;
+  dialog.caption = english ? "Changes between two runs" : "Изменения между двумя прогонами";
+  dialog.runLabel = english ? "&Run:" : "&Прогон:";
+  dialog.againstLabel = english ? "&Compared with the earlier run:" : "&В сравнении с прежним прогоном:";
+  dialog.ok = english ? "OK" : "ОК";
+  dialog.cancel = english ? "Cancel" : "Отмена";
+}
+
+std::string RunListLine(std::int32_t language, std::uint64_t number, const std::string& time,
+                        std::uint64_t addresses, std::uint64_t names, const std::vector<std::string>& sources) {
+  std::string line = std::to_string(number) + "   " + time + "   ";
+  line += std::to_string(addresses) + Pick(language, " адр., ", " addresses, ") + std::to_string(names) +
+          Pick(language, " имён   ", " names   ");
+  for (std::size_t i = 0; i < sources.size(); ++i) line += (i ? ", " : "") + FileNameOf(sources[i]);
+  return line;
+}
+
+std::string UnreadableRecordsNote(std::int32_t language, std::size_t count, const std::string& path,
+                                  const std::string& problem) {
+  return Pick(language, "Не читаются и пропущены записей: ", "Records that cannot be read, left out: ") +
+         std::to_string(count) + " (" + path + ": " + problem + ")";
+}
+
+std::string SameRunChosenText(std::int32_t language) {
+  return Pick(language, "Выберите два разных прогона.", "Choose two different runs.");
+}
+
 std::array<std::string, 9> ChangesWords(std::int32_t language) {
   if (language == kEnglish)
     return {"Changes since the previous report", "Latest run", "Previous run", "Sources", "addresses",

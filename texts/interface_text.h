@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "platform/platform.h"
@@ -128,6 +129,23 @@ std::array<std::string, 9> ChangesWords(std::int32_t language);
 // The words of its sections: the one for a section without names, and the
 // heading over the names shown as plain lines.
 std::array<std::string, 2> ChangesSectionWords(std::int32_t language);
+// The lines of "changes.html" that say which run against which and that the
+// runs' https settings differ, in the order of ChangesReportTexts: pair,
+// secureDiffer, httpsOn, httpsOff ({latest} and {previous} as there).
+std::array<std::string, 4> ChangesPairWords(std::int32_t language);
+
+// The dialog of the changes command: its caption, lists and buttons.
+void SetRunsDialogTexts(std::int32_t language, RunsDialog& dialog);
+// A run as the dialog lists it: its number, time, addresses, names and
+// sources (the file names only, each path in full is in changes.html).
+std::string RunListLine(std::int32_t language, std::uint64_t number, const std::string& time,
+                        std::uint64_t addresses, std::uint64_t names, const std::vector<std::string>& sources);
+// The dialog's line under the lists when records could not be read: how
+// many, and the first one's file and what is wrong.
+std::string UnreadableRecordsNote(std::int32_t language, std::size_t count, const std::string& path,
+                                  const std::string& problem);
+// OK with one run chosen in both lists.
+std::string SameRunChosenText(std::int32_t language);
 
 // --- the single-site lookup -----------------------------------------------
 

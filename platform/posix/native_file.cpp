@@ -422,6 +422,7 @@ std::optional<std::string> Environment(const char* name) {
 }
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 std::string SettingTextOfPath(const std::string& path) { return path; }
 std::string PathOfSettingText(const std::string& text) { return text; }

@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -16,6 +21,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
@@ -131,6 +137,49 @@ bool WindowPlatform::AskYesNo(const std::string& text, const std::string& captio
 }
 
 void WindowPlatform::ShowException(const std::string& message) { ShowExceptionBox(message); }
+
+bool WindowPlatform::ChooseRuns(const Form* owner, RunsDialog& dialog) {
+  if (ending_) return false;
+  FormWindow* ownerWindow = WindowOf(owner);
+  QDialog box(ownerWindow ? ownerWindow->Window() : nullptr);
+  box.setWindowTitle(Q(dialog.caption));
+  box.setObjectName("RunsDialog");
+  auto* layout = new QVBoxLayout(&box);
+  // Each list shows every run, one a line; the label's access key focuses it.
+  const auto addList = [&](const std::string& label, int selected, const char* name) {
+    auto* caption = new QLabel(Q(label), &box);
+    auto* list = new QListWidget(&box);
+    list->setObjectName(name);
+    for (const std::string& run : dialog.runs) list->addItem(Q(run));
+    list->setCurrentRow(selected);
+    list->setMinimumWidth(560);
+    list->setMinimumHeight(list->sizeHintForRow(0) * std::min<int>(6, static_cast<int>(dialog.runs.size())) +
+                           2 * list->frameWidth() + 4);
+    caption->setBuddy(list);
+    layout->addWidget(caption);
+    layout->addWidget(list);
+    return list;
+  };
+  QListWidget* runs = addList(dialog.runLabel, dialog.run, "run");
+  QListWidget* against = addList(dialog.againstLabel, dialog.against, "against");
+  if (!dialog.note.empty()) {
+    auto* note = new QLabel(Q(dialog.note), &box);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+  }
+  auto* buttons = new QDialogButtonBox(&box);
+  QPushButton* ok = buttons->addButton(Q(dialog.ok), QDialogButtonBox::AcceptRole);
+  buttons->addButton(Q(dialog.cancel), QDialogButtonBox::RejectRole);
+  ok->setDefault(true);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  layout->addWidget(buttons);
+  runs->setFocus();
+  if (box.exec() != QDialog::Accepted || ending_) return false;
+  dialog.run = runs->currentRow();
+  dialog.against = against->currentRow();
+  return dialog.run >= 0 && dialog.against >= 0;
+}
 
 bool WindowPlatform::Execute(OpenDialog& dialog) {
   QFileDialog fd(nullptr);

@@ -20,6 +20,7 @@ class WindowPlatform : public QObject, public Platform {
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowException(const std::string& message) override;
   bool Execute(OpenDialog& dialog) override;
+  bool ChooseRuns(const Form* owner, RunsDialog& dialog) override;
   std::string DocumentsFolder() override;
   std::optional<LaunchFailure> ShellOpen(const Form* owner, const std::string& target) override;
   std::optional<LaunchFailure> StartProgram(const Form* owner, const std::string& program,

@@ -1,9 +1,11 @@
 #!/bin/bash
 # "Changes since the previous report" from the File menu, in each language:
-# two runs of the data file a while apart, then the menu item opens
-# changes.html through the launch stand-in, with the new and the gone hosts;
-# with no earlier run of the latest run's source a warning box in the
-# interface language, and nothing written or opened.
+# two runs of the data file a while apart, then the menu item opens the runs
+# dialog, the latest run chosen against the one before it; OK writes
+# changes.html and opens it through the launch stand-in, with the new and the
+# gone hosts. After a run of a chosen file the dialog lists it too, chosen
+# against the data file's run; Escape writes and opens nothing.
+# BRINDLEMARK_SHOTS=DIR keeps a picture of the dialog in each language.
 source "$(dirname "$0")/lib.sh"
 start_x
 printf '%s' "$APP_DIR/" > "$APP_DIR/sett.txt"
@@ -28,7 +30,12 @@ for language in russian english; do
   keys "$main" ctrl+t; n=$((n + 1)); wait_launches $n
   printf 'http://kept.example/ http://new.example/\r\n' > "$APP_DIR/indata.txt"
   keys "$main" ctrl+t; n=$((n + 1)); wait_launches $n
-  changes_from_menu; n=$((n + 1)); wait_launches $n
+  changes_from_menu
+  if [ $language = russian ]; then caption='Изменения между двумя прогонами'; else caption='Changes between two runs'; fi
+  dialog=$(wait_window "$caption")
+  if [ -n "${BRINDLEMARK_SHOTS:-}" ]; then sleep 0.5; import -window root "$BRINDLEMARK_SHOTS/runs-dialog-$language.png"; fi
+  keys "$dialog" Return
+  n=$((n + 1)); wait_launches $n
   expect_last_launch xdg-open "$APP_DIR/changes.html"
   grep -q 'charset=utf-8' "$APP_DIR/changes.html" || fail "changes.html: no character set"
   grep -q 'host=new.example' "$APP_DIR/changes.html" || fail "changes.html: no row of new.example"
@@ -37,7 +44,7 @@ for language in russian english; do
   if [ $language = russian ]; then title='Изменения с прошлого отчёта'; else title='Changes since the previous report'; fi
   grep -q "<TITLE>$title" "$APP_DIR/changes.html" || fail "changes.html: not in $language"
 
-  # A chosen file, run once: nothing to compare it with.
+  # A chosen file, run once: the dialog lists it; Escape leaves everything.
   source=$WORK/source-$language.html
   printf '<a href="http://chosen.example/x">x</a>\n' > "$source"
   keys "$main" ctrl+z
@@ -46,13 +53,10 @@ for language in russian english; do
   n=$((n + 1)); wait_launches $n
   before=$(md5sum < "$APP_DIR/changes.html")
   changes_from_menu
-  box=$(wait_other_window "Brindlemark v1.0" "$main")
-  keys "$box" ctrl+c
-  sleep 0.3
-  copied=$(xclip -selection clipboard -o 2>/dev/null || true)
-  if [ $language = russian ]; then want='Нет прежнего прогона того же источника'; else want='no earlier run of the same source'; fi
-  case "$copied" in *"$want"*"$source"*) ;; *) fail "the box says '$copied'" ;; esac
-  keys "$box" Return
+  dialog=$(wait_window "$caption")
+  keys "$dialog" Escape
+  wait_no_window "$caption"
+  sleep 0.5
   wait_launches $n
   [ "$(md5sum < "$APP_DIR/changes.html")" = "$before" ] || fail "changes.html written without an earlier run"
 

@@ -104,7 +104,7 @@ grep -q 'charset=utf-8' "$HIST/changes.html" || fail "changes.html: no character
 [ "$(grep -o 'host=new.ru' "$HIST/changes.html" | wc -l)" -eq 1 ] || fail "changes.html: the new row"
 out=$(batch --data-dir "$HIST" history) || fail "history: exit $?"
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] || fail "history: '$out'"
-printf '%s\n' "$out" | head -1 | grep -qP "^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t3\t2\t$WORK/week1.htm\$" || fail "history: '$out'"
+printf '%s\n' "$out" | head -1 | grep -qP "^2\t\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t3\t2\t$WORK/week1.htm\$" || fail "history: '$out'"
 code=0; batch --data-dir "$HIST" changes > /dev/null 2>&1 || code=$?
 [ "$code" -eq 1 ] || fail "changes of the data file, never run: exit $code"
 printf 'history_runs = 0\n' >> "$SETTINGS/brindlemark.conf"

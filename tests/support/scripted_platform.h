@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,6 +60,19 @@ class ScriptedPlatform : public Platform {
     const bool yes = yesNoAnswers.front();
     yesNoAnswers.pop_front();
     return yes;
+  }
+  // Records the runs dialog as it opened; confirms it as it opened (its
+  // preselected pair) unless an answer is queued: a pair of items, or
+  // nullopt for Cancel.
+  bool ChooseRuns(const Form*, RunsDialog& dialog) override {
+    runsDialogs.push_back(dialog);
+    if (runsAnswers.empty()) return true;
+    const auto answer = runsAnswers.front();
+    runsAnswers.pop_front();
+    if (!answer) return false;
+    dialog.run = answer->first;
+    dialog.against = answer->second;
+    return true;
   }
   bool Execute(OpenDialog& dialog) override {
     dialogsShown.push_back(dialog);
@@ -146,6 +160,7 @@ class ScriptedPlatform : public Platform {
   // Forgets what was recorded (not the queued answers).
   void Forget() {
     dialogsShown.clear();
+    runsDialogs.clear();
     boxes.clear();
     questions.clear();
     exceptions.clear();
@@ -159,6 +174,8 @@ class ScriptedPlatform : public Platform {
   std::string documentsFolder = "/the person's documents";
   std::deque<std::optional<std::vector<std::string>>> answers;
   std::vector<OpenDialog> dialogsShown;
+  std::vector<RunsDialog> runsDialogs;
+  std::deque<std::optional<std::pair<int, int>>> runsAnswers;
   std::vector<Box> boxes;
   std::vector<Box> questions;       // AskYesNo's texts and captions
   std::deque<bool> yesNoAnswers;    // its answers, in turn
