@@ -20,8 +20,8 @@ start_wine_display
 # directory.
 leave_first_start
 
-# The next start asks again.
-start_app
+# The next start asks again; a Russian desktop's first start is in Russian.
+APP_LANG=ru_RU.UTF-8 start_app
 # The dialog opens in the folder it showed last (the prefix remembers it):
 # the path typed in full, the name without its extension.
 choose_data_file_at_first_start "$APP_WIN\\indata"
