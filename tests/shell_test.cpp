@@ -103,7 +103,8 @@ TEST_F(AppTest, DataFolderChoosesTheDataFileAgainAndCancelKeepsTheFolder) {
   ASSERT_FALSE(keyBefore.empty());
   std::filesystem::create_directory(dir / "other");
 
-  // Cancel, and a wrong choice then Cancel: nothing changes.
+  // Cancel: nothing changes. In English, then in Russian.
+  form.ApplyEnglishInterface();
   for (const char* item : {"Datafolder1", "N40"}) {
     SCOPED_TRACE(item);
     platform.Forget();
@@ -118,6 +119,7 @@ TEST_F(AppTest, DataFolderChoosesTheDataFileAgainAndCancelKeepsTheFolder) {
     EXPECT_EQ(DataPath("indata.txt"), dir.Path() + "/indata.txt");
     if (item[0] == 'D') form.ApplyRussianInterface();
   }
+  // A wrong choice, then Cancel: nothing changes either.
   platform.Forget();
   platform.Confirm(dir / "other/notes.txt");
   platform.Cancel();
