@@ -48,7 +48,8 @@ BoxText WrongChoiceBox() {
 }
 
 std::string DataFolderDialogTitle(std::int32_t language, const std::string& folder) {
-  return Pick(language, "Каталог данных: ", "Data folder: ") + folder;
+  std::string title = Pick(language, "Каталог данных: ", "Data folder: ");
+  return title + folder;
 }
 
 BoxText NoFolderBox(const std::string& path) {
