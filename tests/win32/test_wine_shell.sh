@@ -2,8 +2,8 @@
 # brindlemark.exe under Wine where the user's files are: the first start in
 # the desktop's language (the user's interface language, from Wine's LANG);
 # files given on the command line (the first start runs Count TIC on them; a
-# second start hands one, several, or a missing one to the running window,
-# or says that the data directory is busy while it runs); "Data folder…"
+# second start hands one, several, or a missing one to the running window);
+# "Data folder…"
 # cancelled, then choosing another folder; "Open data folder" through the
 # shell.
 # With SCREENSHOTS=DIR, pictures of the new menu items in both languages.
