@@ -60,7 +60,10 @@ check_open_with() {
     wine reg query "HKCU\\Software\\Classes\\$ext\\OpenWithProgids" /v Brindlemark.Source </dev/null >/dev/null 2>&1 ||
       fail "Open with: no $ext progid"
     # Never the types' default program.
-    [ -z "$(key_value "HKCU\\Software\\Classes\\$ext" "")" ] || fail "$ext: a default program was set"
+    case "$(key_value "HKCU\\Software\\Classes\\$ext" "")" in
+      "" | "(value not set)") ;;
+      *) fail "$ext: a default program was set" ;;
+    esac
   done
   wine "$WINE_BUILD/read-shortcut.exe" "$SENDTO_WIN" </dev/null > "$WORK/sendto" 2>/dev/null ||
     fail "no Send To shortcut $SENDTO_WIN"
