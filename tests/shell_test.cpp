@@ -8,6 +8,13 @@
 
 namespace {
 
+// The line end of the name list on this system.
+#ifdef _WIN32
+#define EOL "\r\n"
+#else
+#define EOL "\n"
+#endif
+
 TEST(DesktopLanguage, RussianOnlyForTheRussianLanguage) {
   struct Case {
     const char* name;
@@ -171,7 +178,7 @@ TEST_F(AppTest, FilesGivenAtStartRunAsADrop) {
   EXPECT_EQ(platform.handed[0].first, HandOverKey(dir.Path()));
   EXPECT_TRUE(platform.launches.empty());
   platform.RunLater();
-  EXPECT_EQ(ReadFile(dir / "outdata.txt"), "one.example\ntwo.example\n");
+  EXPECT_EQ(ReadFile(dir / "outdata.txt"), "one.example" EOL "two.example" EOL);
   ASSERT_EQ(platform.launches.size(), 1u);
   EXPECT_EQ(platform.launches[0].target, dir.Path() + "/out.html");
   EXPECT_EQ(platform.takenKey, HandOverKey(dir.Path()));
@@ -183,7 +190,7 @@ TEST_F(AppTest, FilesGivenAtStartRunAsADrop) {
   platform.RunLater();
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_NE(platform.boxes[0].text.find(dir / "gone.txt"), std::string::npos) << platform.boxes[0].text;
-  EXPECT_EQ(ReadFile(dir / "outdata.txt"), "one.example\ntwo.example\n");
+  EXPECT_EQ(ReadFile(dir / "outdata.txt"), "one.example" EOL "two.example" EOL);
 }
 
 // A window of the same data directory takes them (this start ends), or is
@@ -226,7 +233,7 @@ TEST_F(AppTest, HandedFilesRunAsADrop) {
   EXPECT_TRUE(platform.taker({dir / "one.html"}));
   EXPECT_FALSE(Exists(dir / "outdata.txt"));
   platform.RunLater();
-  EXPECT_EQ(ReadFile(dir / "outdata.txt"), "one.example\n");
+  EXPECT_EQ(ReadFile(dir / "outdata.txt"), "one.example" EOL);
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ printf 'http://b.ru/\r\n' > "$WORK/page.htm"
    "$(winpath "$WORK/page.htm")" </dev/null >> "$WORK/app.log" 2>&1) &
 APP_PID=$!
 wait_window "Brindlemark v1.0" > /dev/null
-expect_bytes "$WORK/data/outdata.txt" 'b.ru\r\n'
 wait_launches 1
+expect_bytes "$WORK/data/outdata.txt" 'b.ru\r\n'
 wine "$WINE_BUILD/ask-to-close.exe" "Brindlemark v1.0" </dev/null >/dev/null 2>&1 || fail "could not ask the window to close"
 for _ in $(seq 300); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
 wait_exit

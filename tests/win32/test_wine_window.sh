@@ -17,8 +17,8 @@ APP_WIN=$(winpath "$APP_DIR")
 start_wine_display
 
 # Escape in the first start's dialog ends the program and keeps no data
-# directory.
-leave_first_start
+# directory. A Russian desktop: the first start is in Russian.
+APP_LANG=ru_RU.UTF-8 leave_first_start
 
 # The next start asks again; a Russian desktop's first start is in Russian.
 APP_LANG=ru_RU.UTF-8 start_app
