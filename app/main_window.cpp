@@ -99,6 +99,11 @@ const TForm1::HandlerBinding kHandlerTable[] = {
     {"About1Click", &TForm1::ShowAboutBox1},
     {"N6Click", &TForm1::ShowAboutBox},
     // Exit.
+    // The data directory.
+    {"N40Click", &TForm1::ChooseDataFolder},
+    {"Datafolder1Click", &TForm1::ChooseDataFolder},
+    {"N41Click", &TForm1::OpenDataFolder},
+    {"Opendatafolder1Click", &TForm1::OpenDataFolder},
     {"N4Click", &TForm1::Close},
     {"Exit1Click", &TForm1::Close},
 };
@@ -160,10 +165,15 @@ TForm1::TForm1() : Form(kForm1Desc) {
   QueryStatus = kQueryWindowReady;
   InterfaceLanguage = kRussian;
 
-  // Restore the interface language.
+  // Restore the interface language; the first time, the desktop's.
   const std::string languageFile = StartupPath("set.txt");
   if (!CurrentPlatform().FileExists(languageFile)) {
-    ApplyRussianInterface();
+    if (IsRussianLanguage(CurrentPlatform().DesktopLanguage())) {
+      ApplyRussianInterface();
+    } else {
+      languageFromDesktop_ = true;
+      ApplyEnglishInterface();
+    }
   } else if (ReadSettingChar(languageFile) == 'r') {
     ApplyRussianInterface();
   } else {
@@ -194,31 +204,20 @@ void TForm1::FormCreate(Form&) {
     DataDirLength = static_cast<std::int32_t>(DataDir.size());
   } else {
     ShowBox(FirstStartBox());
-    std::string candidate;
-    for (;;) {
-      // A cancel leaves the first start: nothing is kept, and the next
-      // start asks again.
-      if (!platform.Execute(OpenDialog2)) {
-        firstStartLeft_ = true;
-        return;
-      }
-      candidate = OpenDialog2.fileName;
-      if (EndsWithDataFileName(candidate)) {
-        // A data file chosen by a name that does not exist yet starts out
-        // empty, so that opening it shows an empty file rather than an
-        // error; a name typed into a folder that does not exist is refused.
-        native::CreateIfMissing(candidate);
-        if (platform.FileExists(candidate)) break;
-        ShowBox(NoFolderBox(candidate));
-      } else {
-        ShowBox(WrongChoiceBox());
-      }
-      OpenDialog2.fileName = "indata";
+    // A cancel leaves the first start: nothing is kept, and the next start
+    // asks again.
+    const std::optional<std::string> chosen = ChooseDataFile(platform.DocumentsFolder());
+    if (!chosen) {
+      firstStartLeft_ = true;
+      return;
     }
+    const std::string& candidate = *chosen;
     DataDir = DataDirOfChosenFile(candidate);
     DataDirLength = static_cast<std::int32_t>(DataDir.size());
     StoreSetting(StartupPath("sett.txt"), SettingTextOfPath(DataDir));
-    CheckLanguageItems(true);
+    // The Russian items carry the marks after a first start, unless the
+    // desktop's language gave the English interface.
+    CheckLanguageItems(!languageFromDesktop_);
   }
 
   // The browser preference, then the repetition preference: a missing file
@@ -237,22 +236,140 @@ void TForm1::FormCreate(Form&) {
   ShowPreferenceMarks(Conf.secureAddresses);
 }
 
-bool StartUp() {
+std::optional<std::string> TForm1::ChooseDataFile(const std::string& initialDir) {
+  Platform& platform = CurrentPlatform();
+  OpenDialog2.fileName = "indata";
+  OpenDialog2.initialDir = initialDir;
+  OpenDialog2.title = [](const std::string& folder) { return DataFolderDialogTitle(InterfaceLanguage, folder); };
+  for (;;) {
+    if (!platform.Execute(OpenDialog2)) return std::nullopt;
+    const std::string candidate = OpenDialog2.fileName;
+    if (EndsWithDataFileName(candidate)) {
+      // A data file chosen by a name that does not exist yet starts out
+      // empty, so that opening it shows an empty file rather than an
+      // error; a name typed into a folder that does not exist is refused.
+      native::CreateIfMissing(candidate);
+      if (platform.FileExists(candidate)) return candidate;
+      ShowBox(NoFolderBox(candidate));
+    } else {
+      ShowBox(WrongChoiceBox());
+    }
+    OpenDialog2.fileName = "indata";
+  }
+}
+
+namespace {
+
+// Files handed over by a later start: taken as a drop is, refused while a
+// command runs.
+void TakeHandedFiles(const std::string& key) {
+  CurrentPlatform().TakeHandedFiles(key, [](const std::vector<std::string>& paths) {
+    if (!Form1 || !Form1->TakesFiles() || paths.empty()) return false;
+    CurrentPlatform().Later([paths] {
+      if (Form1 && Form1->View()) Form1->View()->DropFromScreen(*Form1, paths);
+    });
+    return true;
+  });
+}
+
+// The data directory as a folder: what stands before the data file's name.
+std::string DataFolder() { return FolderOf(DataPath("outdata.txt")); }
+
+}  // namespace
+
+std::string HandOverKey(const std::string& folder) {
+  // FNV-1a of the folder's whole path: a short name that a socket's or a
+  // window's name can hold.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : native::CanonicalFolder(AbsolutePath(folder))) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  static const char digits[] = "0123456789abcdef";
+  std::string key = "brindlemark-";
+  for (int shift = 60; shift >= 0; shift -= 4) key += digits[(hash >> shift) & 0xF];
+  return key;
+}
+
+void TForm1::ChooseDataFolder() {
+  if (running_) return;
+  // Files handed over meanwhile are refused: they would go to the folder
+  // that is being left.
+  running_ = true;
+  struct Restore {
+    bool& flag;
+    ~Restore() { flag = false; }
+  } restore{running_};
+  Platform& platform = CurrentPlatform();
+  const std::string current = AbsolutePath(DataFolder());
+  const std::optional<std::string> chosen =
+      ChooseDataFile(platform.FileExists(current) ? current : platform.DocumentsFolder());
+  if (!chosen) return;
+  DataDir = DataDirOfChosenFile(*chosen);
+  DataDirLength = static_cast<std::int32_t>(DataDir.size());
+  StoreSetting(StartupPath("sett.txt"), SettingTextOfPath(DataDir));
+  SettleDataDirectory(DataFolder());
+  TakeHandedFiles(HandOverKey(DataFolder()));
+}
+
+void TForm1::OpenDataFolder() { ShowWithShell(AbsolutePath(DataFolder())); }
+
+namespace {
+
+// Hands the files to the window of the data directory `folder` when one
+// runs: true when it answered (it took them, or it is busy, said here in
+// the language of `languageFile`, or of the desktop without one).
+bool HandedToRunningWindow(const std::string& folder, const std::vector<std::string>& files) {
+  Platform& platform = CurrentPlatform();
+  const std::optional<bool> taken = platform.HandFiles(HandOverKey(folder), files);
+  if (!taken) return false;
+  if (!*taken) {
+    const std::string languageFile = StartupPath("set.txt");
+    const bool russian = platform.FileExists(languageFile) ? ReadSettingChar(languageFile) == 'r'
+                                                             : IsRussianLanguage(platform.DesktopLanguage());
+    WarnFileProblem(russian ? kRussian : kEnglish,
+                    FileError{FileAction::Write, AbsolutePath(folder), native::kFolderBusy});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StartUp(const std::vector<std::string>& files) {
   ResolveStartupDirectory();
+  Platform& platform = CurrentPlatform();
+  // Files for a window that runs already on the kept data directory go to
+  // it before anything here is made or written.
+  if (!files.empty() && platform.FileExists(StartupPath("sett.txt")) &&
+      RefusedSettingsFile(StartupPath("sett.txt")) == std::nullopt) {
+    const std::string kept = ReadSettingPath(StartupPath("sett.txt")).value_or("");
+    if (HandedToRunningWindow(FolderOf(ComposeDataPath(kept, static_cast<std::int32_t>(kept.size()), "outdata.txt")),
+                              files))
+      return false;
+  }
   LoadBrindlemarkConf(StartupPath(kConfFile), Conf);
   // The About boxes' link warns in the language shown when it is clicked,
   // and an opening that fails later in the language shown then.
   const auto warn = [](const LaunchFailure& f) { WarnLaunchFailure(InterfaceLanguage, f); };
   SetAboutLink({MakerSite(Conf), warn});
-  CurrentPlatform().SetLaunchEnd(warn);
+  platform.SetLaunchEnd(warn);
+  const bool firstStart = !platform.FileExists(StartupPath("sett.txt"));
   CreateForm(Form1);
   if (Form1->FirstStartLeft()) return false;
-  SettleDataDirectory(FolderOf(DataPath("outdata.txt")));
+  // A first start's data directory may be that of a window that runs.
+  if (firstStart && !files.empty() && HandedToRunningWindow(DataFolder(), files)) return false;
+  SettleDataDirectory(DataFolder());
+  TakeHandedFiles(HandOverKey(DataFolder()));
   for (const std::string& key : Conf.refusedTemplates)
-    CurrentPlatform().MessageBox(RefusedTemplateText(InterfaceLanguage, StartupPath(kConfFile), key),
-                                 ApplicationTitle());
+    platform.MessageBox(RefusedTemplateText(InterfaceLanguage, StartupPath(kConfFile), key), ApplicationTitle());
   CreateForm(AboutBox);
   CreateForm(AboutBox1);
+  // The files run once the window shows, as a drop on it.
+  if (!files.empty()) {
+    platform.Later([files] {
+      if (Form1 && Form1->View()) Form1->View()->DropFromScreen(*Form1, files);
+    });
+  }
   return true;
 }
 

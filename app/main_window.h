@@ -24,6 +24,12 @@ class TForm1 : public Form {
   // chosen, and the program ends.
   bool FirstStartLeft() const { return firstStartLeft_; }
 
+  // "Data folder…": the first start's choice of the data file again; a
+  // cancel keeps the data directory. Refused while a command runs.
+  void ChooseDataFolder();
+  // "Open data folder": the data directory in the file manager.
+  void OpenDataFolder();
+
   // Interface language.
   void ApplyRussianInterface();
   void ApplyEnglishInterface();
@@ -56,6 +62,7 @@ class TForm1 : public Form {
   // the order given, as if they had been chosen in the dialog. Refused
   // while a command runs.
   void FilesDropped(const std::vector<std::string>& paths) override;
+  bool TakesFiles() const override { return !running_; }
   // "Changes since the previous report": the latest run in the history
   // against the one before it of the same sources, as "changes.html" shown
   // with the browser setting; a warning when there is no such earlier run.
@@ -86,6 +93,10 @@ class TForm1 : public Form {
   // A run on the chosen files, read in turn as one source, or on the data
   // file without any.
   std::optional<std::string> RunBatchSteps(BatchAction action, const std::vector<std::string>& chosen);
+  // The first start's dialog until it gives a path that ends in
+  // "indata.txt" and whose file exists (made empty when missing); nullopt
+  // on a cancel.
+  std::optional<std::string> ChooseDataFile(const std::string& initialDir);
   void SetLanguageSet(LanguageSet shown);
   void CheckLanguageItems(bool russian);
   void ApplyPreference(std::size_t row);
@@ -96,6 +107,7 @@ class TForm1 : public Form {
   void ShowSkippedLinks();
 
   bool firstStartLeft_ = false;
+  bool languageFromDesktop_ = false;  // no "set.txt": the desktop's language gave English
   bool running_ = false;  // a batch command is under way
   std::size_t skippedLinks_ = 0;
   std::size_t skippedHosts_ = 0;
@@ -141,9 +153,15 @@ std::string BatchStageText(BatchStage stage, const std::string& path);
 
 // Start-up once the platform is installed: the settings folder (the working
 // directory), "brindlemark.conf", the main window, then the About boxes.
-// False when the first start was left: the program ends without showing a
-// window.
-bool StartUp();
+// Files given to the program (whole paths, in order) go to a window of the
+// same data directory that runs already, when there is one; else this
+// window runs "Count TIC" on them, as on a drop, once it shows. False when
+// the program ends without showing a window: the first start was left, or
+// the files were handed over (or refused, said in a box).
+bool StartUp(const std::vector<std::string>& files = {});
+// The name under which a window of the data directory `folder` takes the
+// files of later starts: the same for every spelling of the folder.
+std::string HandOverKey(const std::string& folder);
 // Deletes the windows and sets every variable above back to its value when
 // the program is loaded (tests).
 void ResetProgramState();

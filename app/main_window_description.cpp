@@ -78,6 +78,7 @@ const MenuDesc kMenu[] = {
     {.name = "N7", .parent = "eee", .caption = "-"},
     {.name = "afq1", .parent = "eee", .caption = "Файл исходных данных", .shortcut = "Ctrl+I",
      .onClick = "afq1Click"},
+    {.name = "N41", .parent = "eee", .caption = "Открыть каталог данных", .onClick = "N41Click"},
     {.name = "WWW1", .parent = "eee", .caption = "Извлечь WWW адреса", .shortcut = "Ctrl+W",
      .onClick = "WWW1Click"},
     {.name = "N8", .parent = "eee", .caption = "Определить тИЦ", .shortcut = "Ctrl+T", .onClick = "N8Click"},
@@ -100,6 +101,7 @@ const MenuDesc kMenu[] = {
     {.name = "N12", .parent = "File1", .caption = "-"},
     {.name = "Inputdatafile1", .parent = "File1", .caption = "Input data file", .shortcut = "Ctrl+I",
      .onClick = "Inputdatafile1Click"},
+    {.name = "Opendatafolder1", .parent = "File1", .caption = "Open data folder", .onClick = "Opendatafolder1Click"},
     {.name = "Etr1", .parent = "File1", .caption = "Extract WWW addresses", .shortcut = "Ctrl+W",
      .onClick = "Etr1Click"},
     {.name = "CountTIC1", .parent = "File1", .caption = "Count TIC", .shortcut = "Ctrl+T",
@@ -127,6 +129,8 @@ const MenuDesc kMenu[] = {
     {.name = "Yes", .parent = "Repetitionofnames1", .caption = "No", .onClick = "YesClick"},
     {.name = "Httpslinks1", .parent = "ss", .caption = "https links: Yes", .onClick = "Httpslinks1Click"},
     {.name = "Httpslinks2", .parent = "ss", .caption = "https links: No", .onClick = "Httpslinks2Click"},
+    {.name = "N42", .parent = "ss", .caption = "-"},
+    {.name = "Datafolder1", .parent = "ss", .caption = "Data folder…", .onClick = "Datafolder1Click"},
 
     {.name = "Help1", .caption = "Help", .language = En},
     {.name = "HelponWEB1", .parent = "Help1", .caption = "Help on WEB", .onClick = "HelponWEB1Click"},
@@ -145,6 +149,8 @@ const MenuDesc kMenu[] = {
     {.name = "N26", .parent = "N24", .caption = "Нет", .onClick = "N26Click"},
     {.name = "N27", .parent = "N18", .caption = "Ссылки https: Есть", .onClick = "N27Click"},
     {.name = "N28", .parent = "N18", .caption = "Ссылки https: Нет", .onClick = "N28Click"},
+    {.name = "N43", .parent = "N18", .caption = "-"},
+    {.name = "N40", .parent = "N18", .caption = "Каталог данных…", .onClick = "N40Click"},
 
     {.name = "N5", .caption = "Справка", .language = Ru},
     {.name = "Web1", .parent = "N5", .caption = "Справка на Web", .onClick = "Web1Click"},

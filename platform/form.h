@@ -177,6 +177,9 @@ class Form {
   virtual void FormCreate(Form& sender);
   // Files dropped on a window whose description accepts files.
   virtual void FilesDropped(const std::vector<std::string>& paths) { (void)paths; }
+  // Whether a drop would be taken now: the window answers a drag with it at
+  // once, and runs FilesDropped afterwards.
+  virtual bool TakesFiles() const { return true; }
 
   // The visible menu item that carries this shortcut key ("Ctrl+O"): the one
   // whose top-level menu is shown; null when there is none.

@@ -191,6 +191,13 @@ void CreateIfMissing(const std::string& path);
 std::string CurrentFolder();
 // The value of an environment variable; nullopt when it is not set.
 std::optional<std::string> Environment(const char* name);
+// The language of the desktop's messages, as the system names it (see
+// Platform::DesktopLanguage); empty when the system does not say.
+std::string DesktopLanguage();
+// The whole path of an existing folder, links resolved (Windows: in lower
+// case), so that two spellings of one folder give the same text; the path
+// as given when it cannot be resolved.
+std::string CanonicalFolder(const std::string& path);
 
 // A path as a settings file ("sett.txt", "setf.txt") holds it, and the path
 // that such a file's text gives back: PathOfSettingText(SettingTextOfPath(p))

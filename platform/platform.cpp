@@ -22,6 +22,8 @@ void Platform::RunWithProgress(const Form*, const ProgressTexts&, const std::fun
 
 bool Platform::FileExists(const std::string& path) { return native::Exists(path); }
 
+std::string Platform::DesktopLanguage() { return native::DesktopLanguage(); }
+
 Platform& CurrentPlatform() {
   if (!current) throw std::logic_error("no platform installed");
   return *current;

@@ -29,6 +29,9 @@ struct OpenDialog {
   std::vector<std::string> files;  // after a confirm, every path chosen, in order
   std::string initialDir;    // the folder it opens in; empty: the person's home
                              // folder on Linux, the system's choice on Windows
+  // The dialog's title, made from the folder it shows and made again each
+  // time the person goes to another; empty: the system's own title.
+  std::function<std::string(const std::string& folder)> title;
 };
 
 // A program that could not be started: its name and the system's reason;
@@ -124,6 +127,32 @@ class Platform {
   // only through its WorkProgress. This one runs it here and never stops it.
   virtual void RunWithProgress(const Form* owner, const ProgressTexts& texts,
                                const std::function<void(WorkProgress&)>& work);
+
+  // The language of the desktop's messages as the system names it: on
+  // Linux the first of LC_ALL, LC_MESSAGES and LANG that is set and not
+  // empty ("ru_RU.UTF-8"), on Windows the user's interface language ("ru");
+  // empty when the system does not say.
+  virtual std::string DesktopLanguage();
+
+  // Runs `task` from the message loop once the event being handled now is
+  // over (a drop answered first, then run). This one runs it at once.
+  virtual void Later(std::function<void()> task) { task(); }
+
+  // Files given to a later start of the program: from now on, a start that
+  // hands files on `key` gives them to `take`, which answers whether it took
+  // them. A second call moves to the new key. This one takes none.
+  virtual void TakeHandedFiles(const std::string& key,
+                               std::function<bool(const std::vector<std::string>&)> take) {
+    (void)key;
+    (void)take;
+  }
+  // Hands files to the program that takes them on `key`: nullopt when no
+  // program does, else whether it took them.
+  virtual std::optional<bool> HandFiles(const std::string& key, const std::vector<std::string>& paths) {
+    (void)key;
+    (void)paths;
+    return std::nullopt;
+  }
 
   // The clipboard's text, UTF-8; empty when it holds none.
   virtual std::string ClipboardText() = 0;

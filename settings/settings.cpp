@@ -16,6 +16,14 @@ std::string ComposeDataPath(const std::string& dataDir, std::int32_t length, std
   return path;
 }
 
+bool IsRussianLanguage(std::string_view localeName) {
+  if (localeName.size() < 2) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (lower(localeName[0]) != 'r' || lower(localeName[1]) != 'u') return false;
+  // The language ends the name, or a territory, code set or modifier follows.
+  return localeName.size() == 2 || std::string_view("_-.@").find(localeName[2]) != std::string_view::npos;
+}
+
 void ResolveStartupDirectory() { startupDirectory = native::CurrentFolder(); }
 
 std::string StartupPath(std::string_view fileName) {

@@ -26,6 +26,10 @@ void ResolveStartupDirectory();
 std::string StartupPath(std::string_view fileName);
 void ForgetStartupDirectory();  // tests: back to bare names
 
+// Whether a locale name ("ru_RU.UTF-8", "ru", "ru-RU") names the Russian
+// language: the interface that a first start shows on such a desktop.
+bool IsRussianLanguage(std::string_view localeName);
+
 // --- brindlemark.conf ------------------------------------------------------
 
 // Settings that the window does not show, read at start-up from

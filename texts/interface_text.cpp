@@ -47,6 +47,11 @@ BoxText WrongChoiceBox() {
           kWrongChoiceCaption};
 }
 
+std::string DataFolderDialogTitle(std::int32_t language, const std::string& folder) {
+  std::string title = Pick(language, "Каталог данных: ", "Data folder: ");
+  return title + folder;
+}
+
 BoxText NoFolderBox(const std::string& path) {
   const std::size_t cut = path.find_last_of(native::kSeparators);
   const std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut + 1);

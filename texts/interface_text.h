@@ -49,6 +49,11 @@ BoxText WrongChoiceBox();
 // its last separator, or "." for a bare name.
 BoxText NoFolderBox(const std::string& path);
 
+// The title of the dialog that chooses the data file, at first start and
+// from "Data folder…": the folder it shows, whose file "indata.txt" makes it
+// the data directory.
+std::string DataFolderDialogTitle(std::int32_t language, const std::string& folder);
+
 // --- files ----------------------------------------------------------------
 
 // The system's reason for the error `code`, in the interface language: the

@@ -125,3 +125,57 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
+
+; ---- Files given to the program: "Open with" and "Send To" ------------------
+; Per user, under HKCU\Software\Classes: the program among the programs that
+; "Open with" offers for .htm, .html, .txt and .rtf files (never their
+; default program), and a "Send To" shortcut. Both start it on the files in
+; its settings folder, as the Start-menu shortcut does; the uninstaller takes
+; them away again.
+
+!define OPEN_WITH_APP "Software\Classes\Applications\brindlemark.exe"
+!define OPEN_WITH_PROGID "Brindlemark.Source"
+
+!macro OpenWithType EXT
+  WriteRegStr HKCU "${OPEN_WITH_APP}\SupportedTypes" "${EXT}" ""
+  WriteRegStr HKCU "Software\Classes\${EXT}\OpenWithList\brindlemark.exe" "" ""
+  WriteRegStr HKCU "Software\Classes\${EXT}\OpenWithProgids" "${OPEN_WITH_PROGID}" ""
+!macroend
+
+!macro RemoveOpenWithType EXT
+  DeleteRegKey HKCU "Software\Classes\${EXT}\OpenWithList\brindlemark.exe"
+  DeleteRegValue HKCU "Software\Classes\${EXT}\OpenWithProgids" "${OPEN_WITH_PROGID}"
+  DeleteRegKey /ifempty HKCU "Software\Classes\${EXT}\OpenWithProgids"
+  DeleteRegKey /ifempty HKCU "Software\Classes\${EXT}\OpenWithList"
+  DeleteRegKey /ifempty HKCU "Software\Classes\${EXT}"
+!macroend
+
+Section "-Open with and Send To"
+  ; --settings-folder: the settings folder, whatever folder the shell starts it in.
+  WriteRegStr HKCU "${OPEN_WITH_APP}" "FriendlyAppName" "Brindlemark"
+  WriteRegStr HKCU "${OPEN_WITH_APP}\DefaultIcon" "" "$INSTDIR\brindlemark.exe,0"
+  WriteRegStr HKCU "${OPEN_WITH_APP}\shell\open\command" "" \
+    '"$INSTDIR\brindlemark.exe" "--settings-folder=${SETTINGS_DIR}" "%1"'
+  WriteRegStr HKCU "Software\Classes\${OPEN_WITH_PROGID}" "" "Brindlemark"
+  WriteRegStr HKCU "Software\Classes\${OPEN_WITH_PROGID}\DefaultIcon" "" "$INSTDIR\brindlemark.exe,0"
+  WriteRegStr HKCU "Software\Classes\${OPEN_WITH_PROGID}\shell\open\command" "" \
+    '"$INSTDIR\brindlemark.exe" "--settings-folder=${SETTINGS_DIR}" "%1"'
+  !insertmacro OpenWithType ".htm"
+  !insertmacro OpenWithType ".html"
+  !insertmacro OpenWithType ".txt"
+  !insertmacro OpenWithType ".rtf"
+  ; The shortcut's "Start in" folder is the output folder when it is made.
+  SetOutPath "${SETTINGS_DIR}"
+  CreateShortcut "$SENDTO\Brindlemark.lnk" "$INSTDIR\brindlemark.exe" "" \
+    "$INSTDIR\brindlemark.exe" 0 SW_SHOWNORMAL "" "$(Description)"
+SectionEnd
+
+Section "-un.Open with and Send To"
+  Delete "$SENDTO\Brindlemark.lnk"
+  !insertmacro RemoveOpenWithType ".htm"
+  !insertmacro RemoveOpenWithType ".html"
+  !insertmacro RemoveOpenWithType ".txt"
+  !insertmacro RemoveOpenWithType ".rtf"
+  DeleteRegKey HKCU "Software\Classes\${OPEN_WITH_PROGID}"
+  DeleteRegKey HKCU "${OPEN_WITH_APP}"
+SectionEnd

@@ -62,15 +62,22 @@ class FileDropFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
       auto* drag = static_cast<QDropEvent*>(event);
-      if (!LocalFiles(drag->mimeData()).empty()) drag->acceptProposedAction();
+      if (form_.TakesFiles() && !LocalFiles(drag->mimeData()).empty()) drag->acceptProposedAction();
+      else drag->ignore();
       return true;
     }
     if (event->type() == QEvent::Drop) {
+      // The drop is answered at once, and the files are run once the
+      // answer is on its way: the program the drag came from waits for
+      // nothing more.
       auto* drop = static_cast<QDropEvent*>(event);
       const std::vector<std::string> paths = LocalFiles(drop->mimeData());
-      if (paths.empty()) return true;
+      if (paths.empty() || !form_.TakesFiles()) {
+        drop->ignore();
+        return true;
+      }
       drop->acceptProposedAction();
-      view_.DropFromScreen(form_, paths);
+      CurrentPlatform().Later([view = &view_, form = &form_, paths] { view->DropFromScreen(*form, paths); });
       return true;
     }
     return QObject::eventFilter(watched, event);

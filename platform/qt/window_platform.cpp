@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QElapsedTimer>
@@ -200,6 +202,14 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   // the program is started from the desktop's menu.
   fd.setDirectory(dialog.initialDir.empty() ? QDir::homePath() : QFile::decodeName(dialog.initialDir.c_str()));
   if (!dialog.fileName.empty()) fd.selectFile(Q(dialog.fileName));
+  if (dialog.title) {
+    // The title names the folder shown, as the person moves about.
+    const auto retitle = [&fd, &dialog](const QString& folder) {
+      fd.setWindowTitle(Q(dialog.title(QFile::encodeName(QDir::toNativeSeparators(folder)).toStdString())));
+    };
+    retitle(fd.directory().absolutePath());
+    QObject::connect(&fd, &QFileDialog::directoryEntered, &fd, retitle);
+  }
   if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
   dialog.files.clear();
   for (const QString& file : fd.selectedFiles()) dialog.files.push_back(QFile::encodeName(file).toStdString());
@@ -301,6 +311,101 @@ void WindowPlatform::FormConstructed(Form& form) {
 FormWindow* WindowPlatform::WindowOf(const Form* form) const {
   auto it = windows_.find(form);
   return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::string WindowPlatform::DesktopLanguage() { return Platform::DesktopLanguage(); }
+
+void WindowPlatform::Later(std::function<void()> task) {
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+namespace {
+
+// The socket of a key, in the user's own runtime folder.
+QString HandOverSocket(const std::string& key) {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty()) folder = QDir::tempPath();
+  return folder + QLatin1Char('/') + QString::fromStdString(key);
+}
+
+// The paths, each ended by a NUL, after their length in bytes (8 decimal
+// digits), so that the reader knows when it has them all.
+QByteArray HandOverMessage(const std::vector<std::string>& paths) {
+  QByteArray body;
+  for (const std::string& p : paths) body.append(p.data(), static_cast<qsizetype>(p.size())).append('\0');
+  return QByteArray::number(body.size()).rightJustified(8, '0') + body;
+}
+
+constexpr int kHandOverWaitMs = 10000;
+
+}  // namespace
+
+void WindowPlatform::TakeHandedFiles(const std::string& key,
+                                     std::function<bool(const std::vector<std::string>&)> take) {
+  take_ = std::move(take);
+  delete handOver_;
+  handOver_ = nullptr;
+  const QString name = HandOverSocket(key);
+  auto* server = new QLocalServer(this);
+  server->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server->listen(name)) {
+    // A window of the same data directory that runs already keeps taking
+    // them; a socket that no program answers any more is taken over.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(1000)) {
+      delete server;
+      return;
+    }
+    QLocalServer::removeServer(name);
+    if (!server->listen(name)) {
+      delete server;
+      return;
+    }
+  }
+  connect(server, &QLocalServer::newConnection, this, [this, server] {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
+      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      connect(socket, &QLocalSocket::readyRead, this, [this, socket] { TakeFrom(socket); });
+      TakeFrom(socket);
+    }
+  });
+  handOver_ = server;
+}
+
+void WindowPlatform::TakeFrom(QLocalSocket* socket) {
+  if (socket->bytesAvailable() < 8) return;
+  const qsizetype length = socket->peek(8).toLongLong();
+  if (socket->bytesAvailable() < 8 + length) return;
+  socket->read(8);
+  const QByteArray body = socket->read(length);
+  std::vector<std::string> paths;
+  for (const QByteArray& p : body.split('\0'))
+    if (!p.isEmpty()) paths.emplace_back(p.constData(), static_cast<std::size_t>(p.size()));
+  const bool taken = take_ && take_(paths);
+  socket->write(taken ? "1" : "0");
+  socket->flush();
+  socket->disconnectFromServer();
+  if (taken) {
+    // The window that takes them comes to the front.
+    if (FormWindow* w = WindowOf(mainForm_); w && w->Window()) {
+      QWidget* window = w->Window();
+      window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+      window->raise();
+      window->activateWindow();
+    }
+  }
+}
+
+std::optional<bool> WindowPlatform::HandFiles(const std::string& key, const std::vector<std::string>& paths) {
+  QLocalSocket socket;
+  socket.connectToServer(HandOverSocket(key));
+  if (!socket.waitForConnected(1000)) return std::nullopt;
+  socket.write(HandOverMessage(paths));
+  if (!socket.waitForBytesWritten(kHandOverWaitMs)) return false;
+  // A window that takes no answer in time is busy with something.
+  if (!socket.waitForReadyRead(kHandOverWaitMs)) return false;
+  return socket.read(1) == "1";
 }
 
 namespace {

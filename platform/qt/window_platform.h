@@ -11,6 +11,9 @@
 #include "platform/qt/form_window.h"
 #include "platform/shared_progress.h"
 
+class QLocalServer;
+class QLocalSocket;
+
 class WindowPlatform : public QObject, public Platform {
  public:
   WindowPlatform();
@@ -29,6 +32,14 @@ class WindowPlatform : public QObject, public Platform {
                        const std::function<void(WorkProgress&)>& work) override;
   std::string ClipboardText() override;
   void FormConstructed(Form& form) override;
+  std::string DesktopLanguage() override;
+  void Later(std::function<void()> task) override;
+  // A local socket named by the key in the user's runtime folder
+  // (XDG_RUNTIME_DIR): a later start connects, writes the paths, and reads
+  // one byte back, '1' taken or '0' refused.
+  void TakeHandedFiles(const std::string& key,
+                       std::function<bool(const std::vector<std::string>&)> take) override;
+  std::optional<bool> HandFiles(const std::string& key, const std::vector<std::string>& paths) override;
 
   // Shows the first form created and runs the message loop until it closes;
   // returns 0, or 128 + the signal that ended the program.
@@ -47,10 +58,13 @@ class WindowPlatform : public QObject, public Platform {
 
  private:
   FormWindow* WindowOf(const Form* form) const;
+  void TakeFrom(QLocalSocket* socket);
 
   std::map<const Form*, std::unique_ptr<FormWindow>> windows_;
   Form* mainForm_ = nullptr;
   std::chrono::milliseconds progressDelay_ = kProgressDelay;
   QWidget* busyWindow_ = nullptr;  // the window that may not close while work runs
   bool ending_ = false;            // a signal asked the program to end
+  QLocalServer* handOver_ = nullptr;  // where later starts hand their files
+  std::function<bool(const std::vector<std::string>&)> take_;
 };

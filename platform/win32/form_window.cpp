@@ -539,7 +539,10 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         paths.push_back(Utf8FromWide(path));
       }
       DragFinish(drop);
-      if (!busy_) DropFromScreen(form_, paths);
+      // The drop is answered once this message is over; the files run
+      // afterwards.
+      if (!busy_ && form_.TakesFiles())
+        CurrentPlatform().Later([this, paths] { DropFromScreen(form_, paths); });
       return 0;
     }
     case WM_CLOSE:

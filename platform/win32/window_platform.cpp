@@ -26,17 +26,116 @@ bool IsUserInput(UINT message) {
 
 }  // namespace
 
+namespace {
+
+const wchar_t kMessageClass[] = L"BrindlemarkFiles";
+// A task of Later is waiting.
+constexpr UINT kRunLater = WM_APP + 1;
+// What the data of WM_COPYDATA holds: paths, each ended by a NUL, in UTF-8.
+constexpr ULONG_PTR kHandedPaths = 0x424D4631;  // "BMF1"
+
+}  // namespace
+
 WindowPlatform::WindowPlatform(HINSTANCE instance) : instance_(instance) {
   InstallPlatform(this);
   // Held while the program runs (the system frees it with the process): the
   // installer and the uninstaller look for it and refuse to replace or
   // remove the program's files meanwhile (packaging/windows/installer.nsi).
   CreateMutexW(nullptr, FALSE, L"BrindlemarkRunning");
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &WindowPlatform::MessageProc;
+  wc.hInstance = instance_;
+  wc.lpszClassName = kMessageClass;
+  RegisterClassExW(&wc);
+  messages_ = CreateWindowExW(0, kMessageClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance_, nullptr);
+  if (messages_) SetWindowLongPtrW(messages_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 WindowPlatform::~WindowPlatform() {
+  if (messages_) DestroyWindow(messages_);
   windows_.clear();
   InstallPlatform(nullptr);
+}
+
+LRESULT CALLBACK WindowPlatform::MessageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<WindowPlatform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self && message == kRunLater) {
+    if (self->later_.empty()) return 0;
+    std::function<void()> task = std::move(self->later_.front());
+    self->later_.pop_front();
+    task();
+    return 0;
+  }
+  if (self && message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (!data || data->dwData != kHandedPaths) return FALSE;
+    const char* bytes = static_cast<const char*>(data->lpData);
+    std::vector<std::string> paths;
+    std::string path;
+    for (DWORD i = 0; i < data->cbData; ++i) {
+      if (bytes[i] != '\0') {
+        path += bytes[i];
+      } else if (!path.empty()) {
+        paths.push_back(std::move(path));
+        path.clear();
+      }
+    }
+    const bool taken = self->take_ && self->take_(paths);
+    if (taken) {
+      // The window that takes them comes to the front (the start that sent
+      // them allowed it).
+      if (HWND main = self->OwnerOf(self->mainForm_)) {
+        if (IsIconic(main)) ShowWindow(main, SW_RESTORE);
+        SetForegroundWindow(main);
+      }
+    }
+    return taken ? TRUE : FALSE;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void WindowPlatform::Later(std::function<void()> task) {
+  if (!messages_) {
+    task();
+    return;
+  }
+  later_.push_back(std::move(task));
+  PostMessageW(messages_, kRunLater, 0, 0);
+}
+
+void WindowPlatform::TakeHandedFiles(const std::string& key,
+                                     std::function<bool(const std::vector<std::string>&)> take) {
+  if (!messages_) return;
+  take_ = std::move(take);
+  const std::wstring name = WideFromUtf8(key);
+  // A window of the same data directory that runs already keeps taking them.
+  HWND other = FindWindowExW(HWND_MESSAGE, nullptr, kMessageClass, name.c_str());
+  if (other && other != messages_) {
+    SetWindowTextW(messages_, L"");
+    return;
+  }
+  SetWindowTextW(messages_, name.c_str());
+}
+
+std::optional<bool> WindowPlatform::HandFiles(const std::string& key, const std::vector<std::string>& paths) {
+  HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kMessageClass, WideFromUtf8(key).c_str());
+  if (!window || window == messages_) return std::nullopt;
+  std::string body;
+  for (const std::string& p : paths) body.append(p).push_back('\0');
+  COPYDATASTRUCT data{};
+  data.dwData = kHandedPaths;
+  data.cbData = static_cast<DWORD>(body.size());
+  data.lpData = body.data();
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  AllowSetForegroundWindow(processId);
+  DWORD_PTR answer = FALSE;
+  // A window that takes no answer in time is busy with something.
+  if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000,
+                           &answer))
+    return false;
+  return answer == TRUE;
 }
 
 void WindowPlatform::MessageBox(const std::string& text, const std::string& caption) {
@@ -80,6 +179,31 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
   // stays where the program started, since the settings files are found
   // there by their bare names.
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+  if (dialog.title) {
+    // The title names the folder shown, as the person moves about.
+    ofn.Flags |= OFN_ENABLEHOOK;
+    ofn.lCustData = reinterpret_cast<LPARAM>(&dialog.title);
+    ofn.lpfnHook = [](HWND child, UINT message, WPARAM, LPARAM lParam) -> UINT_PTR {
+      if (message == WM_INITDIALOG) {
+        const auto* given = reinterpret_cast<const OPENFILENAMEW*>(lParam);
+        SetWindowLongPtrW(child, GWLP_USERDATA, static_cast<LONG_PTR>(given->lCustData));
+        return 0;
+      }
+      if (message != WM_NOTIFY) return 0;
+      const auto* note = reinterpret_cast<const OFNOTIFYW*>(lParam);
+      if (note->hdr.code != CDN_FOLDERCHANGE && note->hdr.code != CDN_INITDONE) return 0;
+      const auto* title =
+          reinterpret_cast<const std::function<std::string(const std::string&)>*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+      HWND dialogWindow = GetParent(child);
+      std::wstring folder(32768, L'\0');
+      if (!title || SendMessageW(dialogWindow, CDM_GETFOLDERPATH, static_cast<WPARAM>(folder.size()),
+                                 reinterpret_cast<LPARAM>(folder.data())) <= 0)
+        return 0;
+      folder.resize(wcslen(folder.c_str()));
+      SetWindowTextW(dialogWindow, WideFromUtf8((*title)(Utf8FromWide(folder))).c_str());
+      return 0;
+    };
+  }
   if (dialog.multiSelect) ofn.Flags |= OFN_ALLOWMULTISELECT;
   if (!GetOpenFileNameW(&ofn)) return false;
   dialog.files.clear();

@@ -5,6 +5,7 @@
 // widened for every call (see platform/windows/wide_text.h).
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -30,6 +31,13 @@ class WindowPlatform : public Platform {
                        const std::function<void(WorkProgress&)>& work) override;
   std::string ClipboardText() override;
   void FormConstructed(Form& form) override;
+  void Later(std::function<void()> task) override;
+  // A hidden message-only window of the class "BrindlemarkFiles" named by
+  // the key: a later start finds it and sends the paths with WM_COPYDATA,
+  // and the answer is TRUE taken, FALSE refused.
+  void TakeHandedFiles(const std::string& key,
+                       std::function<bool(const std::vector<std::string>&)> take) override;
+  std::optional<bool> HandFiles(const std::string& key, const std::vector<std::string>& paths) override;
 
   // Shows the first form created and runs the message loop until it closes.
   int Run();
@@ -39,7 +47,12 @@ class WindowPlatform : public Platform {
   HWND OwnerOf(const Form* form) const;
   std::optional<LaunchFailure> Launch(const Form* owner, const std::string& file, const std::string* parameters);
 
+  static LRESULT CALLBACK MessageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
   HINSTANCE instance_;
+  HWND messages_ = nullptr;  // takes the tasks of Later and the files of later starts
+  std::deque<std::function<void()>> later_;
+  std::function<bool(const std::vector<std::string>&)> take_;
   std::map<const Form*, std::unique_ptr<FormWindow>> windows_;
   Form* mainForm_ = nullptr;
 };

@@ -438,6 +438,30 @@ std::optional<std::string> Environment(const char* name) {
   return Utf8FromWide(value);
 }
 
+std::string DesktopLanguage() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+  if (GetLocaleInfoW(locale, LOCALE_SISO639LANGNAME, name, LOCALE_NAME_MAX_LENGTH) == 0) return {};
+  return Utf8FromWide(name);
+}
+
+std::string CanonicalFolder(const std::string& path) {
+  const std::wstring wide = WideFromTarget(path);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  full.resize(GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
+  // Long names, in the case that the file system ignores.
+  if (const DWORD m = GetLongPathNameW(full.c_str(), nullptr, 0); m != 0) {
+    std::wstring longName(m, L'\0');
+    longName.resize(GetLongPathNameW(full.c_str(), longName.data(), m));
+    if (!longName.empty()) full = longName;
+  }
+  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
+  return Utf8FromWide(full);
+}
+
 bool StandardErrorIsTerminal() {
   DWORD mode;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;

@@ -51,8 +51,11 @@ start_x() {
   setxkbmap -layout us,ru 2>/dev/null || true
 }
 
+# The desktop's language is $APP_LANG (LANG; default C.UTF-8), with LC_ALL
+# ($APP_LC_ALL) and LC_MESSAGES unset.
 start_app() {
-  (cd "$APP_DIR" && exec env PATH="${APP_PATH:-$WORK/bin:$PATH}" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" \
+  (cd "$APP_DIR" && exec env -u LC_ALL -u LC_MESSAGES ${APP_LC_ALL:+LC_ALL=$APP_LC_ALL} LANG="${APP_LANG:-C.UTF-8}" \
+     PATH="${APP_PATH:-$WORK/bin:$PATH}" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" \
      QT_QPA_PLATFORM=xcb "$BIN" > "$WORK/app.log" 2>&1) &
   APP_PID=$!
 }
@@ -170,8 +173,10 @@ expect_cancelled() {
   kill -0 "$APP_PID" || fail "the program ended"
 }
 
-# The caption of the first start's request.
+# The caption of the first start's request, and the title of its dialog,
+# which names the folder it shows (a pattern).
 FIRST_START="Adjustment of the program at the first start / Настройка программы при первом запуске"
+DATA_DIALOG="(Data folder|Каталог данных): .*"
 
 # A first start left with Escape in its dialog: the program ends and keeps
 # no data directory.
@@ -180,7 +185,7 @@ leave_first_start() {
   local box dialog f
   box=$(wait_window "$FIRST_START")
   keys "$box" Return
-  dialog=$(wait_window "Open")
+  dialog=$(wait_window "$DATA_DIALOG")
   keys "$dialog" Escape
   wait_exit
   for f in sett.txt setb.txt setr.txt indata.txt; do [ ! -e "$APP_DIR/$f" ] || fail "$f was written"; done

@@ -14,12 +14,12 @@ printf 'http://gone.example/ http://kept.example/\r\n' > "$APP_DIR/indata.txt"
 start_app
 main=$(wait_window "Brindlemark v1.0")
 
-# File > the eighth item: "Изменения с прошлого отчёта" / "Changes since the
+# File > the ninth item: "Изменения с прошлого отчёта" / "Changes since the
 # previous report".
 changes_from_menu() {
   xdotool mousemove 0 0
   click_at "$main" 15 -10 menu
-  for _ in $(seq 8); do xdotool key Down; sleep 0.1; done
+  for _ in $(seq 9); do xdotool key Down; sleep 0.1; done
   xdotool key Return
 }
 

@@ -38,7 +38,12 @@ for f in share/applications/brindlemark.desktop share/icons/hicolor/32x32/apps/b
          share/doc/brindlemark/copyright; do
   [ -s "$ROOT/usr/$f" ] || fail "not in the package: $f"
 done
-grep -qx 'Exec=brindlemark-launch' "$ROOT/usr/share/applications/brindlemark.desktop" || fail "desktop entry Exec"
+grep -qx 'Exec=brindlemark-launch %F' "$ROOT/usr/share/applications/brindlemark.desktop" || fail "desktop entry Exec"
+# Offered by file managers for pages and texts ("Open with"), never made
+# their default program.
+grep -qx 'MimeType=text/html;text/plain;application/rtf;application/xhtml+xml;' \
+  "$ROOT/usr/share/applications/brindlemark.desktop" || fail "desktop entry MimeType"
+if find "$ROOT" -name mimeapps.list -o -name defaults.list | grep -q .; then fail "the package sets default programs"; fi
 
 # The desktop entry and the metainfo as the desktop's tools read them; the
 # metainfo's launchable is the packaged desktop entry. A desktop entry in the

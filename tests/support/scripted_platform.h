@@ -101,6 +101,28 @@ class ScriptedPlatform : public Platform {
     LaunchEnded({"xdg-open", 0, {}, l.target, status});
   }
   std::string DocumentsFolder() override { return documentsFolder; }
+  std::string DesktopLanguage() override { return desktopLanguage; }
+  // Later's tasks wait in `later` until RunLater() runs them, as the message
+  // loop would.
+  void Later(std::function<void()> task) override { later.push_back(std::move(task)); }
+  void RunLater() {
+    while (!later.empty()) {
+      auto task = std::move(later.front());
+      later.pop_front();
+      task();
+    }
+  }
+  // The key taken and its taker; files handed over are recorded and given
+  // the queued answer (none: no program takes them).
+  void TakeHandedFiles(const std::string& key,
+                       std::function<bool(const std::vector<std::string>&)> take) override {
+    takenKey = key;
+    taker = std::move(take);
+  }
+  std::optional<bool> HandFiles(const std::string& key, const std::vector<std::string>& paths) override {
+    handed.push_back({key, paths});
+    return handAnswer;
+  }
   // Runs the work here; Cancel is pressed at the cancelAt.call-th progress
   // call of the stage cancelAt.stage (0 the first), when there is one; with
   // cancelAt.outOfMemory, memory runs out there instead (std::bad_alloc).
@@ -172,6 +194,12 @@ class ScriptedPlatform : public Platform {
 
   std::optional<LaunchFailure> launchFailure;  // what every launch reports
   std::string documentsFolder = "/the person's documents";
+  std::string desktopLanguage = "ru_RU.UTF-8";
+  std::deque<std::function<void()>> later;
+  std::string takenKey;
+  std::function<bool(const std::vector<std::string>&)> taker;
+  std::vector<std::pair<std::string, std::vector<std::string>>> handed;
+  std::optional<bool> handAnswer;
   std::deque<std::optional<std::vector<std::string>>> answers;
   std::vector<OpenDialog> dialogsShown;
   std::vector<RunsDialog> runsDialogs;

@@ -17,11 +17,11 @@ APP_WIN=$(winpath "$APP_DIR")
 start_wine_display
 
 # Escape in the first start's dialog ends the program and keeps no data
-# directory.
-leave_first_start
+# directory. A Russian desktop: the first start is in Russian.
+APP_LANG=ru_RU.UTF-8 leave_first_start
 
-# The next start asks again.
-start_app
+# The next start asks again; a Russian desktop's first start is in Russian.
+APP_LANG=ru_RU.UTF-8 start_app
 # The dialog opens in the folder it showed last (the prefix remembers it):
 # the path typed in full, the name without its extension.
 choose_data_file_at_first_start "$APP_WIN\\indata"

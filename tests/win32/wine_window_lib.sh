@@ -3,9 +3,10 @@
 
 # Wine, not Qt: under the test's own X server, with the stand-ins on PATH
 # and iexplore.exe recording into the same file as the others.
+# With APP_LANG set, Wine's LANG (the user's interface language) for the program only.
 start_app() {
-  (cd "$APP_DIR" && exec env PATH="$WORK/bin:$PATH" BRINDLEMARK_LAUNCHES="$(winpath "$LAUNCHES")" \
-     wine "$BIN" </dev/null > "$WORK/app.log" 2>&1) &
+  (cd "$APP_DIR" && exec env ${APP_LANG:+LANG=$APP_LANG} PATH="$WORK/bin:$PATH" \
+     BRINDLEMARK_LAUNCHES="$(winpath "$LAUNCHES")" wine "$BIN" "$@" </dev/null > "$WORK/app.log" 2>&1) &
   APP_PID=$!
 }
 
@@ -49,7 +50,7 @@ choose_data_file_at_first_start() {
   local box dialog
   box=$(wait_window "$FIRST_START")
   keys "$box" Return
-  dialog=$(wait_window "Open")
+  dialog=$(wait_window "$DATA_DIALOG")
   type_text "$dialog" "$1"
   keys "$dialog" Return
   main=$(wait_window "Brindlemark v1.0")
