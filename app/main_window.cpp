@@ -237,6 +237,13 @@ void TForm1::FormCreate(Form&) {
   ShowPreferenceMarks(Conf.secureAddresses);
 }
 
+void ShowSettleNotice(const SettleNotice& notice) {
+  if (notice.previousSetRestored)
+    CurrentPlatform().MessageBox(PreviousSetRestoredText(InterfaceLanguage), ApplicationTitle());
+  if (!notice.journalSetAside.empty())
+    CurrentPlatform().MessageBox(JournalSetAsideText(InterfaceLanguage, notice.journalSetAside), ApplicationTitle());
+}
+
 bool StartUp() {
   ResolveStartupDirectory();
   LoadBrindlemarkConf(StartupPath(kConfFile), Conf);
@@ -247,7 +254,7 @@ bool StartUp() {
   CurrentPlatform().SetLaunchEnd(warn);
   CreateForm(Form1);
   if (Form1->FirstStartLeft()) return false;
-  SettleDataDirectory(FolderOf(DataPath("outdata.txt")));
+  ShowSettleNotice(SettleDataDirectory(FolderOf(DataPath("outdata.txt"))));
   CreateForm(AboutBox);
   CreateForm(AboutBox1);
   return true;

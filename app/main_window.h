@@ -138,6 +138,8 @@ std::string BatchStageText(BatchStage stage, const std::string& path);
 // False when the first start was left: the program ends without showing a
 // window.
 bool StartUp();
+// Tells what a settling of the data directory found (SettleNotice), one box each.
+void ShowSettleNotice(const SettleNotice& notice);
 // Deletes the windows and sets every variable above back to its value when
 // the program is loaded (tests).
 void ResetProgramState();

@@ -17,6 +17,16 @@ std::vector<std::string> RecordedSources(const BatchRequest& request) {
   return recorded;
 }
 
+bool IsDataDirectorySetName(std::string_view relative) {
+  static const RunFiles outputs = RunFiles::From([](std::string_view name) { return std::string(name); });
+  for (const auto& member : RunFiles::kRunOutputs)
+    if (relative == outputs.*member) return true;
+  for (const auto& member : RunFiles::kRemovalOutputs)
+    if (relative == outputs.*member) return true;
+  const std::string history = std::string(kHistoryFolderName) + '/';
+  return relative.starts_with(history) && IsRecordFileName(relative.substr(history.size()));
+}
+
 BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   BatchOutcome outcome;
   SourceReader sources;
@@ -27,16 +37,32 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   if ((outcome.error = outcome.lock.Take(folder, request.waitForOtherRun))) return outcome;
   // What an earlier run that died left here is settled first: its set put in
   // one piece, its staging files removed.
-  if (outcome.lock.Held() && (outcome.error = SettleReplacements(folder))) return outcome;
-  // The history's folder too; what is left there is only a record, which a
-  // run does without.
-  if (outcome.lock.Held() && !request.historyFolder.empty()) (void)SettleReplacements(request.historyFolder);
+  SettleNotice notice;
+  if (outcome.lock.Held() &&
+      (outcome.error = SettleReplacements(folder, SystemReplacementCalls(), IsDataDirectorySetName, &notice)))
+    return outcome;
+  outcome.previousSetRestored = notice.previousSetRestored;
+  outcome.journalSetAside = notice.journalSetAside;
+  // The history's folder too, once the data directory's journal is settled:
+  // what is left there is only a record's staging file, which a run does
+  // without.
+  if (outcome.lock.Held() && !request.historyFolder.empty() && notice.journalSetAside.empty())
+    (void)SettleReplacements(request.historyFolder, SystemReplacementCalls(), IsRecordFileName);
   const bool recorded = request.historyRuns > 0 && !request.historyFolder.empty();
   const native::LocalTime started = recorded ? native::LocalTimeNow() : native::LocalTime{};
   sources.ReadNothingFromOutputs(request.files);
 
-  // The run writes new files; `fresh` names them.
+  // The run writes new files; `fresh` names them. Under the lock, the
+  // previous files wait for the next settling, which syncs the new ones.
   FileReplacement replacement;
+  if (outcome.lock.Held()) {
+    if (auto e = replacement.Begin(folder)) {
+      outcome.error = e;
+      return outcome;
+    }
+  }
+  // The record goes with the set when the history lies in the data directory.
+  const bool recordInSet = outcome.lock.Held() && FolderOf(request.historyFolder) == folder;
   RunFiles fresh = request.files;
   const auto fail = [&](FileError e) {
     outcome.error = replacement.Named(std::move(e));
@@ -66,7 +92,7 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
     if (recorded) {
       outcome.historyError = history.Prepare({request.historyFolder, request.historyRuns, started, request.layout,
                                               RecordedSources(request), static_cast<std::uint64_t>(run.rows)},
-                                             distinct->Names());
+                                             distinct->Names(), recordInSet ? &replacement : nullptr);
     }
     distinct.reset();
   }
@@ -80,21 +106,24 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
     if (outcome.cancelled) return outcome;
   }
   if (auto e = replacement.Commit()) return fail(*e);
-  if (recorded && !outcome.historyError) outcome.historyError = history.Commit();
+  if (recorded && !outcome.historyError && !recordInSet) outcome.historyError = history.Commit();
   const bool report = request.action == BatchAction::CountTic;
   const RunFiles& f = request.files;
   outcome.fileToShow = outcome.removed ? (report ? f.distinctReport : f.distinctNames) : (report ? f.report : f.names);
   return outcome;
 }
 
-void SettleDataDirectory(const std::string& folder) {
+SettleNotice SettleDataDirectory(const std::string& folder) {
+  SettleNotice notice;
   // Nothing of the program's own names there: nothing to lock for.
   std::vector<std::string> names;
-  if (native::ListFolder(folder, names) != 0) return;
+  if (native::ListFolder(folder, names) != 0) return notice;
   if (std::none_of(names.begin(), names.end(), [](const std::string& name) {
         return name == kJournalName || IsStagingName(name);
       }))
-    return;
+    return notice;
   FolderLock lock;
-  if (!lock.Take(folder, false) && lock.Held()) SettleReplacements(folder);
+  if (!lock.Take(folder, false) && lock.Held())
+    (void)SettleReplacements(folder, SystemReplacementCalls(), IsDataDirectorySetName, &notice);
+  return notice;
 }
