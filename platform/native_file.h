@@ -120,10 +120,11 @@ int SyncData(Handle file);
 int SyncDataOf(const std::string& path);
 // What tells this mounting of the folder's file system from every other,
 // since the system started: the boot's identity and the mount's number
-// (POSIX: /proc/sys/kernel/random/boot_id and statx's mount id). A power
+// (Linux: /proc/sys/kernel/random/boot_id and statx's unique mount id, from
+// Linux 6.8 on). A power
 // failure or the file system's shutdown ends the moment: what was written
 // under the same moment reads back as written, whether on the disk yet or
-// not. Empty where the system cannot tell (Windows).
+// not. Empty where the system cannot tell (Windows, older Linux).
 std::string MountMoment(const std::string& folder);
 // Writes the folder's entries to the disk, where the system can (POSIX);
 // Windows does it with the file.

@@ -300,8 +300,13 @@ std::string MountMoment(const std::string& folder) {
   if (got <= 0) return "";
   std::string moment(boot, static_cast<std::size_t>(got));
   while (!moment.empty() && (moment.back() == '\n' || moment.back() == ' ')) moment.pop_back();
+  // The mount's unique number (Linux 6.8 on), never given to another mount
+  // while the system runs; the older number is given again to the next
+  // mount, which may be the same file system mounted after its shutdown.
+  constexpr unsigned kUniqueMountId = 0x4000;  // STATX_MNT_ID_UNIQUE
   struct statx st;
-  if (moment.empty() || ::statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &st) != 0 || !(st.stx_mask & STATX_MNT_ID))
+  if (moment.empty() || ::statx(AT_FDCWD, folder.c_str(), 0, kUniqueMountId, &st) != 0 ||
+      !(st.stx_mask & kUniqueMountId))
     return "";
   return moment + ':' + std::to_string(st.stx_mnt_id);
 }

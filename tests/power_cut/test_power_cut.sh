@@ -84,7 +84,8 @@ settled_state() {
 }
 
 fs_trials() {
-  local fs=$1 size=$2 img=$work/$fs.img base=$work/$fs-base.img
+  local fs=$1 size=$2
+  local img=$work/$fs.img base=$work/$fs-base.img
   truncate -s "$size" "$img"
   case $fs in
     ext4) mkfs.ext4 -q -F "$img" || fail "mkfs.ext4" ;;
