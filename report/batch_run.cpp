@@ -52,15 +52,11 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   const native::LocalTime started = recorded ? native::LocalTimeNow() : native::LocalTime{};
   sources.ReadNothingFromOutputs(request.files);
 
-  // The run writes new files; `fresh` names them. Under the lock, the
-  // previous files wait for the next settling, which syncs the new ones.
+  // The run writes new files; `fresh` names them. Each goes to the disk
+  // before the journal names it, and the previous files go at once
+  // (FileReplacement without Begin), so that a completed run leaves only
+  // its files.
   FileReplacement replacement;
-  if (outcome.lock.Held()) {
-    if (auto e = replacement.Begin(folder)) {
-      outcome.error = e;
-      return outcome;
-    }
-  }
   // The record goes with the set when the history lies in the data directory.
   const bool recordInSet = outcome.lock.Held() && FolderOf(request.historyFolder) == folder;
   RunFiles fresh = request.files;

@@ -104,13 +104,11 @@ struct BatchOutcome {
 // never stand without their record, nor the history over historyRuns
 // records. A record that cannot be written is outcome.historyError; the
 // run's files are still put in place.
-//
-// The set's previous files stay until the next settling in the data
-// directory (FileReplacement::Begin), which syncs the new ones first.
+BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer = Unobserved());
+
 // The names that a journal of a data directory may move (JournalNames): the
 // five outputs and the history's records.
 bool IsDataDirectorySetName(std::string_view relative);
-BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer = Unobserved());
 
 // At a start: what a run that died left in the data directory `folder` is
 // settled (SettleReplacements) under its lock, unless a run holds it now
