@@ -112,14 +112,18 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
 SettleNotice SettleDataDirectory(const std::string& folder) {
   SettleNotice notice;
   // Nothing of the program's own names there: nothing to lock for.
+  const std::string history = JoinPath(folder, kHistoryFolderName);
   std::vector<std::string> names;
   if (native::ListFolder(folder, names) != 0) return notice;
+  (void)native::ListFolder(history, names);
   if (std::none_of(names.begin(), names.end(), [](const std::string& name) {
         return name == kJournalName || IsStagingName(name);
       }))
     return notice;
   FolderLock lock;
-  if (!lock.Take(folder, false) && lock.Held())
-    (void)SettleReplacements(folder, SystemReplacementCalls(), IsDataDirectorySetName, &notice);
+  if (!lock.Take(folder, false) && lock.Held() &&
+      !SettleReplacements(folder, SystemReplacementCalls(), IsDataDirectorySetName, &notice) &&
+      notice.journalSetAside.empty())
+    (void)SettleReplacements(history, SystemReplacementCalls(), IsRecordFileName);
   return notice;
 }
