@@ -236,6 +236,13 @@ void TForm1::FormCreate(Form&) {
   ShowPreferenceMarks(Conf.secureAddresses);
 }
 
+void ShowSettleNotice(const SettleNotice& notice) {
+  if (notice.previousSetRestored)
+    CurrentPlatform().MessageBox(PreviousSetRestoredText(InterfaceLanguage), ApplicationTitle());
+  if (!notice.journalSetAside.empty())
+    CurrentPlatform().MessageBox(JournalSetAsideText(InterfaceLanguage, notice.journalSetAside), ApplicationTitle());
+}
+
 std::optional<std::string> TForm1::ChooseDataFile(const std::string& initialDir) {
   Platform& platform = CurrentPlatform();
   OpenDialog2.fileName = "indata";
@@ -308,7 +315,7 @@ void TForm1::ChooseDataFolder() {
   DataDir = DataDirOfChosenFile(*chosen);
   DataDirLength = static_cast<std::int32_t>(DataDir.size());
   StoreSetting(StartupPath("sett.txt"), SettingTextOfPath(DataDir));
-  SettleDataDirectory(DataFolder());
+  ShowSettleNotice(SettleDataDirectory(DataFolder()));
   TakeHandedFiles(HandOverKey(DataFolder()));
 }
 
@@ -358,7 +365,7 @@ bool StartUp(const std::vector<std::string>& files) {
   if (Form1->FirstStartLeft()) return false;
   // A first start's data directory may be that of a window that runs.
   if (firstStart && !files.empty() && HandedToRunningWindow(DataFolder(), files)) return false;
-  SettleDataDirectory(DataFolder());
+  ShowSettleNotice(SettleDataDirectory(DataFolder()));
   TakeHandedFiles(HandOverKey(DataFolder()));
   for (const std::string& key : Conf.refusedTemplates)
     platform.MessageBox(RefusedTemplateText(InterfaceLanguage, StartupPath(kConfFile), key), ApplicationTitle());

@@ -162,6 +162,8 @@ bool StartUp(const std::vector<std::string>& files = {});
 // The name under which a window of the data directory `folder` takes the
 // files of later starts: the same for every spelling of the folder.
 std::string HandOverKey(const std::string& folder);
+// Tells what a settling of the data directory found (SettleNotice), one box each.
+void ShowSettleNotice(const SettleNotice& notice);
 // Deletes the windows and sets every variable above back to its value when
 // the program is loaded (tests).
 void ResetProgramState();

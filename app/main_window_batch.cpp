@@ -116,6 +116,7 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
     return std::nullopt;
   }
   AddressCount = outcome.addressCount;
+  ShowSettleNotice({outcome.previousSetRestored, outcome.journalSetAside});
   if (outcome.error) {
     WarnFileProblem(InterfaceLanguage, *outcome.error);
     return std::nullopt;

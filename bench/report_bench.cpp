@@ -511,6 +511,38 @@ void RemovalWithHistoryMemory(const std::string& dir, std::string small = "", st
     ::unlink(small.c_str());
     ::unlink(large.c_str());
   }
+
+// What keeping the data directory whole through a power failure costs:
+// brindlemark-batch with the removal of repeated names and the history on
+// (history_runs = 50), beside the same run under eatmydata, whose syncs do
+// nothing; each run after sync, in alternating pairs.
+void Durability(const std::string& dir, const std::string& batch, std::uint64_t megabytes, int rounds) {
+  const std::string settings = dir + "/durable-settings";
+  fs::create_directory(settings);
+  {
+    std::FILE* conf = std::fopen((settings + "/brindlemark.conf").c_str(), "wb");
+    if (!conf || std::fputs("history_runs = 50\n", conf) < 0 || std::fclose(conf) != 0) Die("brindlemark.conf");
+  }
+  const std::string source = dir + "/indata.txt";
+  const std::uint64_t links = WriteSource(source, megabytes << 20, 100000, 122);
+  std::printf("source: %.1f MB, %llu links; brindlemark-batch -r count, history_runs = 50\n", FileSize(source) / 1e6,
+              static_cast<unsigned long long>(links));
+  const auto run = [&](bool eat) {
+    std::vector<std::string> args;
+    if (eat) args.push_back("eatmydata");
+    for (const std::string& a : {batch, std::string("-r"), std::string("-q"), std::string("-s"), settings,
+                                 std::string("-d"), dir, std::string("count")})
+      args.push_back(a);
+    return RunProgram(args, dir + "/durable.out");
+  };
+  // The outputs, their previous files and the history exist from here on.
+  run(false);
+  run(false);
+  const Pairs p = Alternate(rounds, [&] { return run(false); }, [&] { return run(true); });
+  std::printf("  medians of %d rounds of pairs; the ratio is the median of the pairs' ratios\n\n", rounds);
+  std::printf("  %-44s %-16s %-30s %6s  %-8s\n", "measure", "figure", "reference", "ratio", "target");
+  Row("durable run, wall", Fmt("%.3f s", p.A(&Cost::wall)), Fmt("eatmydata %.3f s", p.B(&Cost::wall)),
+      p.Ratio(&Cost::wall), "<= 1.25", p.Ratio(&Cost::wall) <= 1.25);
 }
 
 int main(int argc, char** argv) {
@@ -525,6 +557,7 @@ int main(int argc, char** argv) {
   bool compareOnly = false;
   bool runOnly = false;
   int rounds = 7;
+  bool durabilityOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) parent = argv[++i];
     else if (!std::strcmp(argv[i], "--mb") && i + 1 < argc) megabytes = std::strtoull(argv[++i], nullptr, 10);
@@ -533,10 +566,12 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--names-memory")) namesOnly = true;
     else if (!std::strcmp(argv[i], "--compare")) compareOnly = true;
     else if (!std::strcmp(argv[i], "--run")) runOnly = true;
+    else if (!std::strcmp(argv[i], "--durability")) durabilityOnly = true;
     else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
     else {
       std::fprintf(stderr,
-                   "usage: %s [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory] [--compare] [--run] [--rounds N]\n",
+                   "usage: %s [--dir PARENT] [--mb SIZE] [--distinct N] [--keep] [--names-memory] [--compare] [--run]"
+                   " [--durability] [--rounds N]\n",
                    argv[0]);
       return 2;
     }
@@ -554,6 +589,11 @@ int main(int argc, char** argv) {
   {
     std::FILE* conf = std::fopen((settingsOff + "/brindlemark.conf").c_str(), "wb");
     if (!conf || std::fputs("history_runs = 0\n", conf) < 0 || std::fclose(conf) != 0) Die("brindlemark.conf");
+  }
+  if (durabilityOnly) {
+    Durability(dir, batch, megabytes, rounds);
+    if (!keep) fs::remove_all(dir);
+    return 0;
   }
   if (namesOnly || compareOnly) {  // only the memory that held names take, or only the comparison
     if (namesOnly) NamesMemory(dir, manyDistinct);

@@ -492,6 +492,12 @@ int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   const BatchOutcome& outcome = *ran;
   progress.Clear();
   // A cancelled run, or a read or a wait for the lock that the signal cut short.
+  if (outcome.previousSetRestored)
+    err << kProgram << ": the files of the last run did not reach the disk whole (a power failure?); "
+        << "the files of the data directory are back as they were before it\n";
+  if (!outcome.journalSetAside.empty())
+    err << kProgram << ": " << Shown(outcome.journalSetAside, errIsTerminal)
+        << ": not a journal of this program, or damaged: removed, the files it names left as they are\n";
   if ((outcome.error || outcome.cancelled) && signalled()) return Interrupted(err, *interrupted);
   if (outcome.error) return Failed(err, *outcome.error, errIsTerminal);
   if (outcome.historyError) {

@@ -11,13 +11,16 @@
 // program's own files read with translation (native::kCrLfLineEnds).
 //
 // ByteWriter is a buffered writer on an open file. It remembers the first
-// error and writes nothing more after it.
+// error and writes nothing more after it. It counts and hashes the bytes
+// as they go out (FileDigest), so that a file put in place with a set can
+// be told whole later without being read twice.
 //
 // Both sit on the system's files of platform/native_file.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +53,18 @@ struct FileIdentity {
 };
 
 inline constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+// What tells a file's content from another: its length and a 64-bit hash
+// (XXH3) of its bytes, as the program writes and reads them (on Windows the
+// bytes before each '\n' becomes CR LF).
+struct FileDigest {
+  std::uint64_t size = 0;
+  std::uint64_t hash = 0;
+  bool operator==(const FileDigest&) const = default;
+};
+// The digest of a regular file's content, read as the program reads its own
+// files back; nullopt when it cannot be opened or read.
+std::optional<FileDigest> DigestOfFile(const std::string& path);
 
 class LineReader {
  public:
@@ -132,14 +147,25 @@ class ByteWriter {
 
   void Flush();
   // Flushes and closes; returns the first error of any write or of the close.
+  // A file written whole under a staging name (IsStagingName) leaves its
+  // digest for the FileReplacement that puts it in place.
   std::optional<FileError> Close();
   const std::optional<FileError>& Error() const { return error_; }
+  // The bytes written so far; after Append, of this opening's bytes alone.
+  FileDigest Digest() const;
 
  private:
   void WriteSlow(std::string_view bytes);
 
+  struct Hasher;
+  struct HasherGone {
+    void operator()(Hasher* h) const;
+  };
   native::Handle fd_ = native::kNoFile;
   std::string path_;
+  bool whole_ = false;  // opened with Truncate
+  std::uint64_t written_ = 0;
+  std::unique_ptr<Hasher, HasherGone> hasher_;
   std::unique_ptr<char[]> buf_;
   std::size_t size_ = 0, pos_ = 0;
   std::optional<FileError> error_;
@@ -212,7 +238,8 @@ std::string FolderOf(const std::string& path);
 std::string FileNameOf(const std::string& path);
 
 // The calls that putting a set of files in place makes, one object so that
-// tests can make any of them fail (SystemReplacementCalls: the system's).
+// tests can make any of them fail or stop there (SystemReplacementCalls: the
+// system's).
 class ReplacementCalls {
  public:
   virtual ~ReplacementCalls() = default;
@@ -222,6 +249,16 @@ class ReplacementCalls {
   // Puts `bytes` in place as the file `path`, on the disk before this returns:
   // written to a staging file, synced, renamed, the folder synced.
   virtual int PutJournal(const std::string& path, std::string_view bytes);
+  // Writes `bytes` over the start of the existing file `path`, which holds at
+  // least as many, and syncs its data alone (native::SyncData): no more
+  // than those bytes go to the disk, as the file's size and place on the
+  // disk stay as they were.
+  virtual int OverwriteJournal(const std::string& path, std::string_view bytes);
+  // Writes the file's bytes to the disk (native::SyncData).
+  virtual int SyncData(const std::string& path);
+  virtual void SyncFolder(const std::string& folder) { native::SyncFolder(folder); }
+  virtual std::string Moment(const std::string& folder) { return native::MountMoment(folder); }
+  virtual std::optional<FileDigest> Digest(const std::string& path) { return DigestOfFile(path); }
   virtual int List(const std::string& folder, std::vector<std::string>& names) {
     return native::ListFolder(folder, names);
   }
@@ -234,19 +271,35 @@ inline constexpr std::string_view kJournalName = ".brindlemark-journal";
 // (".brindlemark-XXXXXX.part" or ".brindlemark-XXXXXX.old"; native_file.h).
 bool IsStagingName(std::string_view name);
 
+// Which files a journal in a folder may move: each final name relative to
+// the folder ("o.txt", or "history/000001-20261215-203105.txt" in a
+// subfolder), '/' between the two. Without it, any name in the folder
+// itself and none below.
+using JournalNames = std::function<bool(std::string_view)>;
+
 // Files that a run writes beside their final names (native::CreateReplacement)
 // and puts in place together at the end, all or none: a run that fails or
-// stops leaves every previous file as it was. All of them lie in one folder.
+// stops leaves every previous file as it was. All of them lie in one folder
+// or in its subfolders one level down.
 //
-// Commit first writes every new file to the disk (fsync), then the journal
-// (kJournalName: the names of each final
-// file, its new file and the name its previous file is moved to), then moves
-// every previous file aside, then moves every new file into place, then
-// removes the journal and the previous files. When a step fails it moves the
-// previous files back (or, when that fails too, puts the rest of the new set
-// in place); should the process die on the way, the next run or start in
-// that folder does the same from the journal (SettleReplacements). The new
-// files that were not put in place are removed when the object goes.
+// Commit writes the journal (kJournalName, in the folder: for each final
+// file its new file's and its previous file's names, and the new file's
+// size and hash), syncs it, moves every previous file aside, then moves every
+// new file into place. A new file's bytes are not synced there: the journal
+// tells whether they reached the disk (their digest) and where the previous
+// files wait. Where the system tells the moment of the folder's mount
+// (native::MountMoment) and the set was begun with Begin, the journal and the
+// previous files stay after Commit: the next settling in that folder
+// (SettleReplacements) syncs the new files, and only then removes them, by
+// which time the kernel has mostly written them out by itself. Otherwise
+// Commit syncs each new file before the journal and removes the previous
+// files at once.
+//
+// When a step fails Commit moves the previous files back (or, when that
+// fails too, puts the rest of the new set in place); should the process
+// die on the way, the next run or start in that folder does the same from
+// the journal. The new files that were not put in place are removed when
+// the object goes.
 class FileReplacement {
  public:
   explicit FileReplacement(ReplacementCalls& calls = SystemReplacementCalls()) : calls_(calls) {}
@@ -254,13 +307,21 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
+  // Begins a set of `folder` that may keep its previous files until the
+  // next settling: the journal's file is written now, while little else
+  // waits to go to the disk, large enough for the set's journal to be
+  // written over it in place at Commit.
+  std::optional<FileError> Begin(const std::string& folder);
   // A new empty file for `path`, whose name goes to `temp`; errors name `path`.
   std::optional<FileError> Add(const std::string& path, std::string& temp);
   // A file or folder that the caller made itself under a staging name in the
   // same folder, to be put in place as `path` with the others.
   void Adopt(const std::string& path, const std::string& temp);
+  // A file that goes with the set: moved aside as the previous files are,
+  // and removed with them.
+  void Retire(const std::string& path);
   // Puts every new file in the place of its final name, all or none. A single
-  // file is one rename and needs no journal.
+  // new file alone is one rename and needs no journal.
   std::optional<FileError> Commit();
   // Removes the new files not yet put in place.
   void Discard();
@@ -269,19 +330,34 @@ class FileReplacement {
 
  private:
   struct Pair {
-    std::string final, temp;
+    std::string final, temp;  // temp empty: a file retired
   };
   ReplacementCalls& calls_;
   std::vector<Pair> files_;
+  std::string begun_;  // the folder whose journal Begin wrote
 };
 
-// Ends what a run that died left in `folder`: a set that a journal records is
-// put back as it was before (or, when that cannot be done, completed), and
-// the staging files of the program's own pattern are removed. Only under the
-// folder's lock. Returns the error of a journal that could not be settled
-// (it is kept, for the next time).
+// What a settling found and did that the user is to be told.
+struct SettleNotice {
+  // A set that a power failure had cut short: its new files did not read
+  // back as they were written, and the previous set was put back.
+  bool previousSetRestored = false;
+  // A journal that is damaged or not of this program's making: removed,
+  // the files it may name left as they are.
+  std::string journalSetAside;
+};
+
+// Ends what a run that died, or one whose previous files wait, left in
+// `folder`: a set that a journal records is completed when each of its new
+// files is whole (the same mount moment as at Commit, or its size and hash
+// as recorded), synced and its previous files removed; else the previous
+// set is put back. Then the staging files of the program's own pattern are
+// removed. Only under the folder's lock. Returns the error of a journal
+// that could not be settled (it is kept, for the next time), and of a
+// journal that is not a regular file (a pipe is never opened).
 std::optional<FileError> SettleReplacements(const std::string& folder,
-                                            ReplacementCalls& calls = SystemReplacementCalls());
+                                            ReplacementCalls& calls = SystemReplacementCalls(),
+                                            const JournalNames& names = {}, SettleNotice* notice = nullptr);
 
 // An exclusive lock on a folder for one run (native::LockFolder), released
 // when the object goes.

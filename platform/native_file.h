@@ -24,6 +24,7 @@ enum class Access {
   Read,
   Write,   // created or emptied
   Append,  // created, or written at its end
+  Update,  // an existing file written from its start, neither emptied nor created
 };
 
 int Open(const std::string& path, Access access, Handle& file);
@@ -111,6 +112,20 @@ int CreateReplacement(const std::string& path, std::string& temp);
 int ReplaceFile(const std::string& from, const std::string& to);
 // Writes what the system holds of the file to the disk (fsync, FlushFileBuffers).
 int SyncFile(Handle file);
+// Writes the file's bytes to the disk, and of what the system knows of it
+// only what reading them back needs (fdatasync; FlushFileBuffers).
+int SyncData(Handle file);
+// The same for the file at `path`, opened for it (POSIX: for reading;
+// Windows: for writing, which FlushFileBuffers needs).
+int SyncDataOf(const std::string& path);
+// What tells this mounting of the folder's file system from every other,
+// since the system started: the boot's identity and the mount's number
+// (Linux: /proc/sys/kernel/random/boot_id and statx's unique mount id, from
+// Linux 6.8 on). A power
+// failure or the file system's shutdown ends the moment: what was written
+// under the same moment reads back as written, whether on the disk yet or
+// not. Empty where the system cannot tell (Windows, older Linux).
+std::string MountMoment(const std::string& folder);
 // Writes the folder's entries to the disk, where the system can (POSIX);
 // Windows does it with the file.
 void SyncFolder(const std::string& folder);

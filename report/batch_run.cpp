@@ -18,6 +18,16 @@ std::vector<std::string> RecordedSources(const BatchRequest& request) {
   return recorded;
 }
 
+bool IsDataDirectorySetName(std::string_view relative) {
+  static const RunFiles outputs = RunFiles::From([](std::string_view name) { return std::string(name); });
+  for (const auto& member : RunFiles::kRunOutputs)
+    if (relative == outputs.*member) return true;
+  for (const auto& member : RunFiles::kRemovalOutputs)
+    if (relative == outputs.*member) return true;
+  const std::string history = std::string(kHistoryFolderName) + '/';
+  return relative.starts_with(history) && IsRecordFileName(relative.substr(history.size()));
+}
+
 BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   BatchOutcome outcome;
   SourceReader sources;
@@ -28,16 +38,28 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   if ((outcome.error = outcome.lock.Take(folder, request.waitForOtherRun))) return outcome;
   // What an earlier run that died left here is settled first: its set put in
   // one piece, its staging files removed.
-  if (outcome.lock.Held() && (outcome.error = SettleReplacements(folder))) return outcome;
-  // The history's folder too; what is left there is only a record, which a
-  // run does without.
-  if (outcome.lock.Held() && !request.historyFolder.empty()) (void)SettleReplacements(request.historyFolder);
+  SettleNotice notice;
+  if (outcome.lock.Held() &&
+      (outcome.error = SettleReplacements(folder, SystemReplacementCalls(), IsDataDirectorySetName, &notice)))
+    return outcome;
+  outcome.previousSetRestored = notice.previousSetRestored;
+  outcome.journalSetAside = notice.journalSetAside;
+  // The history's folder too, once the data directory's journal is settled:
+  // what is left there is only a record's staging file, which a run does
+  // without.
+  if (outcome.lock.Held() && !request.historyFolder.empty() && notice.journalSetAside.empty())
+    (void)SettleReplacements(request.historyFolder, SystemReplacementCalls(), IsRecordFileName);
   const bool recorded = request.historyRuns > 0 && !request.historyFolder.empty();
   const native::LocalTime started = recorded ? native::LocalTimeNow() : native::LocalTime{};
   sources.ReadNothingFromOutputs(request.files);
 
-  // The run writes new files; `fresh` names them.
+  // The run writes new files; `fresh` names them. Each goes to the disk
+  // before the journal names it, and the previous files go at once
+  // (FileReplacement without Begin), so that a completed run leaves only
+  // its files.
   FileReplacement replacement;
+  // The record goes with the set when the history lies in the data directory.
+  const bool recordInSet = outcome.lock.Held() && FolderOf(request.historyFolder) == folder;
   RunFiles fresh = request.files;
   const auto fail = [&](FileError e) {
     outcome.error = replacement.Named(std::move(e));
@@ -62,9 +84,11 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   outcome.cancelled = run.cancelled;
   if (run.error) return fail(*run.error);
   if (outcome.cancelled) return outcome;
-  // The record is written now, from the run's names, and put in place after
-  // the outputs.
+  // The record is written now, from the run's names, and put in place with
+  // the outputs, in the same set (after them when the history lies elsewhere).
   HistoryWriter history;
+  const bool asked = request.recordMayBeWithdrawn && run.rows == 0 && run.secureLeftOut > 0 &&
+                     request.schemes == AddressSchemes::Http;
   if (distinct) {
     const std::size_t count = distinct->Finish();
     if (counted) outcome.distinctNames = count;
@@ -72,7 +96,7 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
       outcome.historyError = history.Prepare({request.historyFolder, request.historyRuns, started, request.layout,
                                               RecordedSources(request), static_cast<std::uint64_t>(run.rows),
                                               request.schemes == AddressSchemes::HttpAndHttps, run.secureLeftOut},
-                                             distinct->Names());
+                                             distinct->Names(), recordInSet && !asked ? &replacement : nullptr);
     }
   }
   if (RepeatedNamesToRemove(request.removeRepeats, outcome.addressCount)) {
@@ -96,10 +120,9 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
   distinct.reset();
   if (auto e = replacement.Commit()) return fail(*e);
   // A run that found only "https:" addresses, passed over, may be taken
-  // back from the history when the window asks to run again.
-  const bool asked = request.recordMayBeWithdrawn && run.rows == 0 && run.secureLeftOut > 0 &&
-                     request.schemes == AddressSchemes::Http;
-  if (recorded && !outcome.historyError) {
+  // back from the history when the window asks to run again: its record
+  // goes in place after the set, the oldest records kept until the answer.
+  if (recorded && !outcome.historyError && (!recordInSet || asked)) {
     outcome.historyError = history.Commit(!asked);
     if (asked && !outcome.historyError) outcome.askedRecord = history.Path();
   }
@@ -122,14 +145,21 @@ std::optional<FileError> WithdrawAskedRecord(BatchOutcome& outcome) {
   return std::nullopt;
 }
 
-void SettleDataDirectory(const std::string& folder) {
+SettleNotice SettleDataDirectory(const std::string& folder) {
+  SettleNotice notice;
   // Nothing of the program's own names there: nothing to lock for.
+  const std::string history = JoinPath(folder, kHistoryFolderName);
   std::vector<std::string> names;
-  if (native::ListFolder(folder, names) != 0) return;
+  if (native::ListFolder(folder, names) != 0) return notice;
+  (void)native::ListFolder(history, names);
   if (std::none_of(names.begin(), names.end(), [](const std::string& name) {
         return name == kJournalName || IsStagingName(name);
       }))
-    return;
+    return notice;
   FolderLock lock;
-  if (!lock.Take(folder, false) && lock.Held()) SettleReplacements(folder);
+  if (!lock.Take(folder, false) && lock.Held() &&
+      !SettleReplacements(folder, SystemReplacementCalls(), IsDataDirectorySetName, &notice) &&
+      notice.journalSetAside.empty())
+    (void)SettleReplacements(history, SystemReplacementCalls(), IsRecordFileName);
+  return notice;
 }

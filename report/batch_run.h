@@ -78,6 +78,11 @@ struct BatchOutcome {
   std::optional<FileError> historyError;
   // The record of a run that the window asks about (recordMayBeWithdrawn).
   std::string askedRecord;
+  // What the settling before the run found (SettleNotice): a set that a
+  // power failure had cut short, whose previous set was put back; a journal
+  // not of the program's making, removed.
+  bool previousSetRestored = false;
+  std::string journalSetAside;
   // The data directory stays locked as long as the outcome is kept, so that
   // its caller can read the files it wrote before another run replaces them.
   FolderLock lock;
@@ -106,9 +111,11 @@ struct BatchOutcome {
 //
 // With request.historyRuns above 0, a run that completes also writes its
 // record beside its final name in request.historyFolder while the data
-// directory is locked, puts it in place after the outputs, and removes the
-// oldest records past historyRuns. A record that cannot be written is
-// outcome.historyError; the run is still done.
+// directory is locked, and puts it in place with the outputs, in the same
+// set, the oldest records past historyRuns retired with it: the outputs
+// never stand without their record, nor the history over historyRuns
+// records. A record that cannot be written is outcome.historyError; the
+// run's files are still put in place.
 BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer = Unobserved());
 
 // The record of the run that the window asked about, while its outcome
@@ -116,8 +123,11 @@ BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer = Unobs
 // removed), or taken out of the history. Nothing without such a record.
 std::optional<FileError> KeepAskedRecord(BatchOutcome& outcome, const BatchRequest& request);
 std::optional<FileError> WithdrawAskedRecord(BatchOutcome& outcome);
+// The names that a journal of a data directory may move (JournalNames): the
+// five outputs and the history's records.
+bool IsDataDirectorySetName(std::string_view relative);
 
 // At a start: what a run that died left in the data directory `folder` is
 // settled (SettleReplacements) under its lock, unless a run holds it now
-// (that run settles it first itself).
-void SettleDataDirectory(const std::string& folder);
+// (that run settles it first itself). Returns what the user is to be told.
+SettleNotice SettleDataDirectory(const std::string& folder);

@@ -244,7 +244,9 @@ HistoryListing ReadHistory(const std::string& historyFolder) {
   return listing;
 }
 
-std::optional<FileError> HistoryWriter::Prepare(const RunToRecord& run, const NameSet& names) {
+bool IsRecordFileName(std::string_view name) { return RecordNumber(name).has_value(); }
+
+std::optional<FileError> HistoryWriter::Prepare(const RunToRecord& run, const NameSet& names, FileReplacement* set) {
   run_ = run;
   if (int code = native::MakeFolder(run.historyFolder)) {
     // A file of that name: said as what it is, not as "it exists".
@@ -261,7 +263,12 @@ std::optional<FileError> HistoryWriter::Prepare(const RunToRecord& run, const Na
   std::snprintf(prefix, sizeof prefix, "%06llu-", static_cast<unsigned long long>(number));
   final_ = JoinPath(run.historyFolder, prefix + RecordNameTime(run.time) + ".txt");
   std::string temp;
-  if (auto e = replacement_.Add(final_, temp)) return e;
+  if (int code = native::CreateReplacement(final_, temp)) return FileError{FileAction::Open, final_, code};
+  const auto failed = [&](FileError e) {
+    native::RemoveFile(temp);
+    e.path = final_;
+    return e;
+  };
 
   RunRecord header;
   header.time = RecordTime(run.time);
@@ -272,13 +279,21 @@ std::optional<FileError> HistoryWriter::Prepare(const RunToRecord& run, const Na
   header.secure = run.secure;
   header.secureLeftOut = run.secureLeftOut;
   ByteWriter out;
-  if (auto e = out.Open(temp)) return replacement_.Named(*e);
+  if (auto e = out.Open(temp)) return failed(*e);
   out.Write(RecordHeader(header));
   names.ForEach([&](std::string_view name) {
     out.Write(name);
     out.Write('\n');
   });
-  if (auto e = out.Close()) return replacement_.Named(*e);
+  if (auto e = out.Close()) return failed(*e);
+  if (!set) {
+    replacement_.Adopt(final_, temp);
+    return std::nullopt;
+  }
+  set->Adopt(final_, temp);
+  // With the new record, `keep` of them.
+  for (std::size_t i = static_cast<std::size_t>(std::max(run.keep, 1)) - 1; i < records.size(); ++i)
+    set->Retire(records[i].path);
   return std::nullopt;
 }
 

@@ -91,6 +91,8 @@ std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visi
 // The records of the history folder, newest (highest number) first; files
 // whose names are not record names are left out. A missing folder has none.
 std::vector<std::string> ListRecords(const std::string& historyFolder);
+// Whether a file name is a record's name.
+bool IsRecordFileName(std::string_view name);
 
 // The number in a record file's name; nullopt for a name that is not one.
 std::optional<std::uint64_t> RecordNumber(std::string_view fileName);
@@ -120,13 +122,15 @@ struct RunToRecord {
 };
 
 // Writing a record: Prepare writes it whole beside its final name (making
-// the folder when missing); Commit puts it in place and then removes the
-// oldest records past `keep`. A record never prepared or committed leaves
-// nothing behind.
+// the folder when missing). Given a `set`, it goes in place with that set's
+// files, and the oldest records past `keep` are retired with them
+// (FileReplacement::Retire); otherwise Commit puts it in place and then
+// removes them. A record never prepared or committed leaves nothing behind.
 class HistoryWriter {
  public:
-  std::optional<FileError> Prepare(const RunToRecord& run, const NameSet& names);
-  // `trim` false leaves the oldest records (TrimHistory does it later).
+  std::optional<FileError> Prepare(const RunToRecord& run, const NameSet& names, FileReplacement* set = nullptr);
+  // Without a set: puts the record in place; `trim` false leaves the oldest
+  // records (TrimHistory does it later).
   std::optional<FileError> Commit(bool trim = true);
   // The record's final name, once prepared.
   const std::string& Path() const { return final_; }

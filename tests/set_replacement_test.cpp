@@ -11,7 +11,15 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include "platform/file_io.h"
+#include "report/batch_run.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 
@@ -39,6 +47,19 @@ class ScriptedCalls : public ReplacementCalls {
   int PutJournal(const std::string& path, std::string_view bytes) override {
     return Dead() ? EIO : ReplacementCalls::PutJournal(path, bytes);
   }
+  int OverwriteJournal(const std::string& path, std::string_view bytes) override {
+    return Dead() ? EIO : ReplacementCalls::OverwriteJournal(path, bytes);
+  }
+  // The mount moment that the calls report; the system's when empty.
+  std::string moment;
+  int digests = 0;
+  std::string Moment(const std::string& folder) override {
+    return moment.empty() ? ReplacementCalls::Moment(folder) : moment;
+  }
+  std::optional<FileDigest> Digest(const std::string& path) override {
+    ++digests;
+    return ReplacementCalls::Digest(path);
+  }
 
  private:
   bool Dead() { return dieAt && changes++ >= *dieAt; }
@@ -62,9 +83,13 @@ class SetReplacement : public ::testing::Test {
     SetUp();
   }
 
-  // Writes the new set through `calls` and commits it.
-  std::optional<FileError> Run(ReplacementCalls& calls) {
+  // Writes the new set through `calls` and commits it; with `begin`, as a
+  // run under the folder's lock does (FileReplacement::Begin).
+  std::optional<FileError> Run(ReplacementCalls& calls, bool begin = false) {
     FileReplacement replacement(calls);
+    if (begin) {
+      if (auto e = replacement.Begin(dir.Path())) return e;
+    }
     for (const auto& [name, bytes] : fresh) {
       std::string temp;
       if (auto e = replacement.Add(dir / name, temp)) return e;
@@ -180,6 +205,120 @@ TEST_F(SetReplacement, TheJournalFoundAtStartInEachState) {
     EXPECT_EQ(set, dieAt == 0 ? "previous" : "new");
   }
 }
+
+// A set begun in its folder keeps its previous files and its journal after
+// the commit. The next settling takes the new set when the mount moment is
+// the one of the commit (without reading the files), or, after a power
+// failure, when each new file reads back as written; a new file cut short
+// puts the previous set back, and says so. The same wherever the process
+// died: the pending journal of Begin, the journal written over it, each move.
+TEST_F(SetReplacement, PreviousFilesWaitForTheNextSettling) {
+  // Begin's journal (0), the set's journal (1), three moves aside, four
+  // moves in; 9: nothing died.
+  for (int dieAt = 1; dieAt <= 9; ++dieAt) {
+    for (bool cut : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "died at change " << dieAt << (cut ? ", o.txt cut short" : ""));
+      Reset();
+      ScriptedCalls calls;
+      calls.moment = "boot:1";
+      if (dieAt < 9) calls.dieAt = dieAt;
+      const auto error = Run(calls, true);
+      EXPECT_EQ(error.has_value(), dieAt < 9);
+      if (dieAt == 9) {
+        EXPECT_TRUE(Exists(dir / std::string(kJournalName)));
+        std::size_t waiting = 0;
+        for (const auto& [name, bytes] : FilesOf(dir.Path())) waiting += name.ends_with(".old");
+        EXPECT_EQ(waiting, 3u);
+      }
+      if (cut) {
+        // A power failure empties the new o.txt, under its final or its staging name.
+        for (const auto& [name, bytes] : FilesOf(dir.Path()))
+          if (bytes == "new o.txt") WriteFile(dir / name, "");
+      }
+      ScriptedCalls after;
+      after.moment = "boot:2";
+      SettleNotice notice;
+      EXPECT_FALSE(SettleReplacements(dir.Path(), after, IsDataDirectorySetName, &notice));
+      const bool committed = dieAt >= 2;
+      EXPECT_EQ(WholeSet(), committed && !cut ? "new" : "previous");
+      EXPECT_EQ(notice.previousSetRestored, committed && cut);
+      EXPECT_EQ(notice.journalSetAside, "");
+    }
+  }
+  // Under the same moment nothing is read back.
+  Reset();
+  ScriptedCalls calls;
+  calls.moment = "boot:1";
+  ASSERT_FALSE(Run(calls, true));
+  ScriptedCalls same;
+  same.moment = "boot:1";
+  EXPECT_FALSE(SettleReplacements(dir.Path(), same, IsDataDirectorySetName));
+  EXPECT_EQ(WholeSet(), "new");
+  EXPECT_EQ(same.digests, 0);
+}
+
+// A journal of the program's form, with its hash, planted to name files
+// other than the outputs and the history's records: set aside and said,
+// nothing renamed.
+TEST_F(SetReplacement, APlantedJournalMovesOnlyTheOutputs) {
+  const auto journalOf = [](std::vector<std::string> fields) {
+    std::string bytes("brindlemark journal 2\0set\0boot:9\0", 33);
+    for (const std::string& f : fields) (bytes += f) += '\0';
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "sum %016llx", static_cast<unsigned long long>(XXH3_64bits(bytes.data(), bytes.size())));
+    return (bytes += sum) += '\0';
+  };
+  WriteFile(dir / "indata.txt", "the user's source");
+  std::filesystem::create_directory(dir / "history");
+  WriteFile(dir / "history/000001-20261215-203105.txt", "a record");
+  Files before = FilesOf(dir.Path());
+  for (const std::vector<std::string>& entry :
+       {std::vector<std::string>{"indata.txt", "", ".brindlemark-aaaaaa.old", "", ""},
+        std::vector<std::string>{"history", "", ".brindlemark-aaaaaa.old", "", ""},
+        std::vector<std::string>{"history/000001-20261215-203105.txt", "", "../.brindlemark-aaaaaa.old", "", ""},
+        std::vector<std::string>{"o.txt", "", "history/.brindlemark-aaaaaa.old", "", ""}}) {
+    SCOPED_TRACE(entry[0] + " -> " + entry[2]);
+    WriteFile(dir / std::string(kJournalName), journalOf(entry));
+    SettleNotice notice;
+    EXPECT_FALSE(SettleReplacements(dir.Path(), SystemReplacementCalls(), IsDataDirectorySetName, &notice));
+    EXPECT_EQ(notice.journalSetAside, dir / std::string(kJournalName));
+    EXPECT_FALSE(notice.previousSetRestored);
+    EXPECT_EQ(FilesOf(dir.Path()), before);
+    EXPECT_EQ(ReadFile(dir / "history/000001-20261215-203105.txt"), "a record");
+  }
+  // The same form naming an output and a record is taken.
+  WriteFile(dir / std::string(kJournalName),
+            journalOf({"o.txt", "", ".brindlemark-aaaaaa.old", "", "", "history/000001-20261215-203105.txt", "",
+                       "history/.brindlemark-bbbbbb.old", "", ""}));
+  SettleNotice notice;
+  EXPECT_FALSE(SettleReplacements(dir.Path(), SystemReplacementCalls(), IsDataDirectorySetName, &notice));
+  EXPECT_EQ(notice.journalSetAside, "");
+  EXPECT_FALSE(Exists(dir / "o.txt"));
+  EXPECT_FALSE(Exists(dir / "history/000001-20261215-203105.txt"));
+}
+
+#ifndef _WIN32
+// A pipe, a folder or a device under the journal's name is never opened
+// (a pipe would make the run wait forever): the settling names it and says
+// what is wrong.
+TEST(SettleJournal, NotARegularFile) {
+  for (const std::string kind : {"pipe", "folder", "device"}) {
+    SCOPED_TRACE(kind);
+    TempDir dir;
+    const std::string journal = dir / std::string(kJournalName);
+    if (kind == "pipe") {
+      ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+    }
+    if (kind == "folder") std::filesystem::create_directory(journal);
+    if (kind == "device") std::filesystem::create_symlink("/dev/null", journal);
+    const auto e = SettleReplacements(dir.Path());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->path, journal);
+    EXPECT_EQ(e->code, native::kNotRegularFile);
+    EXPECT_EQ(e->Reason(), "not a regular file");
+  }
+}
+#endif
 
 // What is not the program's is never touched; a damaged journal is removed
 // without moving anything.

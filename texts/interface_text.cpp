@@ -246,6 +246,22 @@ std::string HistoryNotKeptText(std::int32_t language, const FileError& e) {
          FileWarningText(language, e.action, e.path, e.code);
 }
 
+std::string PreviousSetRestoredText(std::int32_t language) {
+  return Pick(language,
+              "Файлы последнего прогона не успели целиком попасть на диск (сбой питания?). "
+              "Возвращены файлы каталога данных, какими они были до этого прогона.",
+              "The files of the last run did not reach the disk whole (a power failure?). "
+              "The files of the data directory are back as they were before that run.");
+}
+
+std::string JournalSetAsideText(std::int32_t language, const std::string& path) {
+  return std::string(Pick(language, "Файл ", "The file ")) + path +
+         Pick(language, " — не журнал этой программы или повреждён. Он удалён; файлы, которые он называет, "
+                        "оставлены как были.",
+              " is not a journal of this program, or is damaged. It was removed; the files it names are left "
+              "as they are.");
+}
+
 std::string OutOfMemoryText(std::int32_t language) {
   return Pick(language, "Недостаточно памяти. Файлы каталога данных оставлены как были.",
               "Out of memory. The files of the data directory are left as they were.");

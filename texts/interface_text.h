@@ -118,6 +118,10 @@ std::string RefusedTemplateText(std::int32_t language, const std::string& path, 
 // A run that went well but whose record could not be kept in the history:
 // that, then the file and the reason as FileWarningText gives them.
 std::string HistoryNotKeptText(std::int32_t language, const FileError& e);
+// A set of files that a power failure cut short: the previous set was put back.
+std::string PreviousSetRestoredText(std::int32_t language);
+// A journal in the data directory that the program did not write, or a damaged one.
+std::string JournalSetAsideText(std::int32_t language, const std::string& path);
 // Memory ran out during a run or a comparison: nothing was replaced.
 std::string OutOfMemoryText(std::int32_t language);
 // "Changes since the previous report" with no run recorded at all, and with

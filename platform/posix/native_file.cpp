@@ -130,6 +130,7 @@ int Open(const std::string& path, Access access, Handle& file) {
     case Access::Read: flags |= O_RDONLY; break;
     case Access::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case Access::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case Access::Update: flags |= O_WRONLY; break;
   }
   int fd;
   do {
@@ -273,6 +274,41 @@ int SyncFile(Handle file) {
     if (errno != EINTR) return errno;
   }
   return 0;
+}
+
+int SyncData(Handle file) {
+  while (::fdatasync(static_cast<int>(file)) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int SyncDataOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int code = SyncData(fd);
+  ::close(fd);
+  return code;
+}
+
+std::string MountMoment(const std::string& folder) {
+  char boot[64];
+  const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  const ssize_t got = ::read(fd, boot, sizeof boot);
+  ::close(fd);
+  if (got <= 0) return "";
+  std::string moment(boot, static_cast<std::size_t>(got));
+  while (!moment.empty() && (moment.back() == '\n' || moment.back() == ' ')) moment.pop_back();
+  // The mount's unique number (Linux 6.8 on), never given to another mount
+  // while the system runs; the older number is given again to the next
+  // mount, which may be the same file system mounted after its shutdown.
+  constexpr unsigned kUniqueMountId = 0x4000;  // STATX_MNT_ID_UNIQUE
+  struct statx st;
+  if (moment.empty() || ::statx(AT_FDCWD, folder.c_str(), 0, kUniqueMountId, &st) != 0 ||
+      !(st.stx_mask & kUniqueMountId))
+    return "";
+  return moment + ':' + std::to_string(st.stx_mnt_id);
 }
 
 void SyncFolder(const std::string& folder) {

@@ -104,6 +104,8 @@ int Open(const std::string& path, Access access, Handle& file) {
   } else if (access == Access::Append) {
     desired = FILE_APPEND_DATA;
     disposition = OPEN_ALWAYS;
+  } else if (access == Access::Update) {
+    desired = GENERIC_WRITE;
   }
   HANDLE h = CreateFileW(wide.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -327,6 +329,19 @@ int SyncFile(Handle file) {
 }
 
 // A folder's entries go to the disk with the files on Windows.
+int SyncData(Handle file) { return SyncFile(file); }
+
+int SyncDataOf(const std::string& path) {
+  Handle file = kNoFile;
+  if (int code = Open(path, Access::Update, file)) return code;
+  const int code = SyncFile(file);
+  Close(file);
+  return code;
+}
+
+// Windows gives no mount's identity that a power failure would change.
+std::string MountMoment(const std::string&) { return ""; }
+
 void SyncFolder(const std::string&) {}
 
 int ListFolder(const std::string& folder, std::vector<std::string>& names) {
