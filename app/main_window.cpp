@@ -410,6 +410,9 @@ void TForm1::ApplyEnglishInterface() {
 }
 
 void TForm1::ShowSkippedLinks() {
+  // Shown only while it has something to say: an empty label would stand
+  // nameless among the controls a screen reader reads.
+  (*this)["Label5"].SetVisible(skippedLinks_ != 0);
   (*this)["Label5"].SetCaption(skippedLinks_ == 0 ? ""
                                                   : SkippedSecureLinksText(InterfaceLanguage, skippedLinks_,
                                                                            skippedHosts_));

@@ -67,7 +67,8 @@ const ControlDesc kControls[] = {
     {.name = "Button16", .kind = K::Button, .rect = {440, 32, 137, 25}, .caption = "TIC from input field",
      .font = kArial11, .tabOrder = 17, .onClick = "Button1Click", .language = En},
     // Inside the middle panel, empty until a run passes links over.
-    {.name = "Label5", .kind = K::Label, .rect = {192, 150, 217, 76}, .font = kArial11, .wrap = true},
+    {.name = "Label5", .kind = K::Label, .rect = {192, 150, 217, 76}, .font = kArial11, .visible = false,
+     .wrap = true},
 };
 
 const MenuDesc kMenu[] = {

@@ -511,6 +511,7 @@ void RemovalWithHistoryMemory(const std::string& dir, std::string small = "", st
     ::unlink(small.c_str());
     ::unlink(large.c_str());
   }
+}
 
 // What keeping the data directory whole through a power failure costs:
 // brindlemark-batch with the removal of repeated names and the history on

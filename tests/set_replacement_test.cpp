@@ -281,7 +281,7 @@ TEST_F(SetReplacement, APlantedJournalMovesOnlyTheOutputs) {
     WriteFile(dir / std::string(kJournalName), journalOf(entry));
     SettleNotice notice;
     EXPECT_FALSE(SettleReplacements(dir.Path(), SystemReplacementCalls(), IsDataDirectorySetName, &notice));
-    EXPECT_EQ(notice.journalSetAside, dir / std::string(kJournalName));
+    EXPECT_EQ(notice.journalSetAside, JoinPath(dir.Path(), kJournalName));
     EXPECT_FALSE(notice.previousSetRestored);
     EXPECT_EQ(FilesOf(dir.Path()), before);
     EXPECT_EQ(ReadFile(dir / "history/000001-20261215-203105.txt"), "a record");

@@ -52,7 +52,7 @@ NAMED_ROLES='|push button|text|label|menu item|menu|popup menu|dialog|check box|
 # Walks the tree of the program $1; prints "role<TAB>name" per object.
 walk() {
   local app=$1 queue=(/org/a11y/atspi/accessible/root) path all name role children count
-  local seen=0
+  local seen=0 shown=0
   while [ ${#queue[@]} -gt 0 ]; do
     path=${queue[0]}; queue=("${queue[@]:1}")
     seen=$((seen + 1))
@@ -73,7 +73,12 @@ walk() {
     # busctl writes bytes beyond ASCII as octal escapes (\320).
     name=$(printf '%b' "$(printf '%s' "$name" | sed -n 's/^s "\(.*\)"$/\1/p' | sed 's/\\\([0-7]\{3\}\)/\\0\1/g')")
     printf '%s\t%s\n' "$role" "$name"
-    if [[ $NAMED_ROLES == *"|$role|"* ]] && [ -z "$(printf '%s' "$name" | tr -d ' ')" ]; then
+    # What a screen reader reads: the objects that show (state 25, SHOWING);
+    # a label hidden while it has nothing to say is left alone.
+    state=$(bus call "$app" "$path" org.a11y.atspi.Accessible GetState | sed -n 's/^au 2 \([0-9]*\) .*/\1/p')
+    showing=$(( ${state:-0} >> 25 & 1 ))
+    shown=$((shown + showing))
+    if [ "$showing" -eq 1 ] && [[ $NAMED_ROLES == *"|$role|"* ]] && [ -z "$(printf '%s' "$name" | tr -d ' ')" ]; then
       fail "a $role without a name at $path"
     fi
     children=$(bus call "$app" "$path" org.a11y.atspi.Accessible GetChildren) || fail "GetChildren of $path"
@@ -83,6 +88,7 @@ walk() {
       queue+=("$child")
     done
   done
+  [ "$shown" -gt 10 ] || fail "only $shown objects read as showing: the states were not read"
 }
 
 # The tree holds the window, its controls and its whole menu in the

@@ -24,11 +24,13 @@ second_start() {
      "$BIN" "$@" >> "$WORK/second.log" 2>&1)
 }
 
-# The text of the box $1, copied with Ctrl+C as a message box allows.
+# The text of the box $1, copied with Ctrl+C as a message box allows. A box
+# just mapped may not take keys yet: Ctrl+C again until the text comes.
 box_text() {
   printf '' | xclip -selection clipboard >/dev/null 2>&1
-  keys "$1" ctrl+c
-  for _ in $(seq 50); do
+  text=""
+  for i in $(seq 100); do
+    [ $((i % 10)) -eq 1 ] && keys "$1" ctrl+c
     text=$(xclip -selection clipboard -o 2>/dev/null || true)
     [ -n "$text" ] && break
     sleep 0.1

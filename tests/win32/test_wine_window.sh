@@ -50,7 +50,8 @@ grep -q 'host=b.ru' "$APP_DIR/out.html" || fail "out.html has no row for b.ru"
 # read, written or opened.
 before=$(files_state)
 keys "$main" ctrl+z
-dialog=$(wait_window "Open")
+# Wine draws its file dialog in the desktop's language (Russian here).
+dialog=$(wait_window "(Open|Открыть)")
 keys "$dialog" Escape
 expect_cancelled "$before" 1
 
