@@ -471,6 +471,20 @@ void ComparingTwoRuns(const std::string& dir, int rounds) {
   fs::remove_all(cmpDir);
 }
 
+// The newest record of a history folder, and the bytes of its names.
+struct RecordedNames {
+  RunRecord record;
+  std::uint64_t bytes = 0;
+};
+RecordedNames NewestRecordNames(const std::string& historyFolder) {
+  RecordedNames recorded;
+  const std::vector<std::string> kept = ListRecords(historyFolder);
+  if (kept.empty() || ReadRecordHeader(kept.front(), recorded.record)) Die("history record");
+  if (ReadRecordNames(recorded.record, [&](std::string_view n) { recorded.bytes += n.size(); }))
+    Die("history record");
+  return recorded;
+}
+
 // A 1 GiB source whose hosts are nearly all distinct, and its first MiB.
 std::uint64_t WriteLargeSources(const std::string& small, const std::string& large) {
   const std::uint64_t links = WriteSource(large, std::uint64_t{1} << 30, 4000000000u, 122);
@@ -493,11 +507,9 @@ void RemovalWithHistoryMemory(const std::string& dir, std::string small = "", st
   const double smallPeak = PeakMiB(dir, {"removal-history-run", dir, small});
   fs::remove_all(dir + "/history");
   const double largePeak = PeakMiB(dir, {"removal-history-run", dir, large});
-  const std::vector<std::string> kept = ListRecords(dir + "/history");
-  RunRecord r;
-  if (kept.empty() || ReadRecordHeader(kept.front(), r)) Die("history record");
-  std::uint64_t bytes = 0;
-  if (ReadRecordNames(r, [&](std::string_view n) { bytes += n.size(); })) Die("history record");
+  const RecordedNames recorded = NewestRecordNames(dir + "/history");
+  const RunRecord& r = recorded.record;
+  const std::uint64_t bytes = recorded.bytes;
   const double perName =
       ((largePeak - smallPeak) * (1 << 20) - static_cast<double>(bytes)) / static_cast<double>(r.names);
   std::printf("\nPeak memory of a run that removes repeated names, the history on, -q (fresh process, VmHWM)\n");
@@ -745,11 +757,9 @@ int main(int argc, char** argv) {
   fs::remove_all(dir + "/history");
   const double largeHistoryPeak = PeakMiB(dir, {"history-run", dir, large});
   {
-    const std::vector<std::string> kept = ListRecords(dir + "/history");
-    RunRecord r;
-    if (kept.empty() || ReadRecordHeader(kept.front(), r)) Die("history record");
-    std::uint64_t bytes = 0;
-    if (ReadRecordNames(r, [&](std::string_view n) { bytes += n.size(); })) Die("history record");
+    const RecordedNames recorded = NewestRecordNames(dir + "/history");
+    const RunRecord& r = recorded.record;
+    const std::uint64_t bytes = recorded.bytes;
     const double perName =
         ((largeHistoryPeak - smallHistoryPeak) * (1 << 20) - static_cast<double>(bytes)) / static_cast<double>(r.names);
     std::printf("  %-44s %7.1f MiB   (%llu distinct names, %.1f MiB of them)\n", "history on, -q, 1 GiB source",
