@@ -184,7 +184,8 @@ TEST_F(AppTest, FilesGivenAtStartRunAsADrop) {
   EXPECT_EQ(platform.takenKey, HandOverKey(dir.Path()));
 
   // A missing file names itself, and nothing is replaced.
-  Restart();
+  ResetProgramState();
+  platform.Forget();
   platform.handed.clear();
   ASSERT_TRUE(StartUp({dir / "one.html", dir / "gone.txt"}));
   platform.RunLater();

@@ -85,7 +85,8 @@ xdotool key --delay 100 Up Return
 wait_exit
 : > "$LAUNCHES"
 (cd "$APP_DIR" && exec env PATH="$WORK/bin:$PATH" HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK" \
-   QT_QPA_PLATFORM=xcb LD_PRELOAD="$SLOW" BRINDLEMARK_HOLD_RENAME=1 BRINDLEMARK_HOLD_RENAME_TO=out.html \
+   QT_QPA_PLATFORM=xcb LD_PRELOAD="$SLOW" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+   BRINDLEMARK_HOLD_RENAME=1 BRINDLEMARK_HOLD_RENAME_TO=out.html \
    BRINDLEMARK_HOLD_NOTICE="$WORK/held" \
    "$BIN" > "$WORK/app.log" 2>&1) &
 APP_PID=$!

@@ -10,6 +10,8 @@
 #
 # Usage: test_power_cut.sh BRINDLEMARK-BATCH CUT-SHIM POWER-CUT SETTLE-DATA-DIR
 set -u
+# In the sanitizers' build the preloaded shim comes before their runtime.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 batch=$1 shim=$2 power_cut=$3 settle=$4
 
 fail() {
