@@ -476,6 +476,12 @@ struct RecordedNames {
   RunRecord record;
   std::uint64_t bytes = 0;
 };
+// The peak's growth from the small source to the large one beyond the
+// recorded names' own bytes, a name.
+double GrowthPerName(double largePeakMiB, double smallPeakMiB, const RecordedNames& recorded) {
+  return ((largePeakMiB - smallPeakMiB) * (1 << 20) - static_cast<double>(recorded.bytes)) /
+         static_cast<double>(recorded.record.names);
+}
 RecordedNames NewestRecordNames(const std::string& historyFolder) {
   RecordedNames recorded;
   const std::vector<std::string> kept = ListRecords(historyFolder);
@@ -510,8 +516,7 @@ void RemovalWithHistoryMemory(const std::string& dir, std::string small = "", st
   const RecordedNames recorded = NewestRecordNames(dir + "/history");
   const RunRecord& r = recorded.record;
   const std::uint64_t bytes = recorded.bytes;
-  const double perName =
-      ((largePeak - smallPeak) * (1 << 20) - static_cast<double>(bytes)) / static_cast<double>(r.names);
+  const double perName = GrowthPerName(largePeak, smallPeak, recorded);
   std::printf("\nPeak memory of a run that removes repeated names, the history on, -q (fresh process, VmHWM)\n");
   std::printf("  %-44s %7.1f MiB   (%llu distinct names, %.1f MiB of them)\n", "1 GiB source", largePeak,
               static_cast<unsigned long long>(r.names), bytes / 1048576.0);
@@ -760,8 +765,7 @@ int main(int argc, char** argv) {
     const RecordedNames recorded = NewestRecordNames(dir + "/history");
     const RunRecord& r = recorded.record;
     const std::uint64_t bytes = recorded.bytes;
-    const double perName =
-        ((largeHistoryPeak - smallHistoryPeak) * (1 << 20) - static_cast<double>(bytes)) / static_cast<double>(r.names);
+    const double perName = GrowthPerName(largeHistoryPeak, smallHistoryPeak, recorded);
     std::printf("  %-44s %7.1f MiB   (%llu distinct names, %.1f MiB of them)\n", "history on, -q, 1 GiB source",
                 largeHistoryPeak, static_cast<unsigned long long>(r.names), bytes / 1048576.0);
     Row("history on, -q: (growth - names) / name", Fmt("%.1f B", perName),

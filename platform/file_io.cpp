@@ -652,8 +652,8 @@ std::vector<std::string> FoldersOf(const std::vector<SetEntry>& entries) {
 }
 
 // After the set is whole again: its names go to the disk, then the journal
-// goes, then the files that are no longer part of it (the previous ones, or
-// the new ones). Were the journal to stay, the next settling would take the
+// goes, then the files that are not part of it (the previous ones, or the
+// new ones). Were the journal to stay, the next settling would take the
 // new set, so the new files are kept for it then.
 void Finish(const std::vector<SetEntry>& entries, const std::string& journal, bool forward, ReplacementCalls& calls) {
   for (const std::string& folder : FoldersOf(entries)) calls.SyncFolder(folder);

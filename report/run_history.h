@@ -179,7 +179,7 @@ RunPair FindRunsToCompare(const std::string& historyFolder, const std::vector<st
 
 template <class Visit>
 std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visit) {
-  // A read window no longer than the longest name and its line end: the
+  // A read window as long as the longest name and its line end: the
   // reader keeps that many bytes ahead, moving its buffer's rest to its
   // start whenever fewer are left.
   constexpr std::size_t kLimit = NameSet::kMaxNameBytes + 2;

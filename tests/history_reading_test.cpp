@@ -218,7 +218,9 @@ TEST_F(HistoryCli, RecordsThatCannotBeReadAreLeftOut) {
     const Result changed = Run({"changes"});
     EXPECT_EQ(changed.code, 0) << c.what << changed.err;
     EXPECT_EQ(changed.out, "+c.ru\n-a.ru\n") << c.what;
-    if (*c.problem) EXPECT_NE(changed.err.find(bad + ": " + c.problem + " (left out)\n"), std::string::npos) << c.what;
+    if (*c.problem) {
+      EXPECT_NE(changed.err.find(bad + ": " + c.problem + " (left out)\n"), std::string::npos) << c.what;
+    }
   }
   // A damaged latest record of the data file: the pair before it.
   fs::remove_all(history);
