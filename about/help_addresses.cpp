@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/file_io.h"
 #include "platform/native_file.h"
+#include "platform/paths.h"
 #include "platform/program_path.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include "about/help_addresses.h"
 #include "app/main_window_description.h"
 #include "platform/native_file.h"
+#include "platform/paths.h"
+#include "platform/whole_files.h"
 #include "report/batch_run.h"
 
 TForm1* Form1 = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "report/batch_run.h"
 #include "settings/settings.h"
+#include "store/set_replacement.h"
 #include "texts/interface_text.h"
 
 class TForm1 : public Form {

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "platform/paths.h"
+#include "platform/whole_files.h"
 #include "report/changes_report.h"
 #include "report/run_history.h"
 #include "settings/run_request.h"
+#include "store/folder_lock.h"
 
 ProgressTexts BatchProgressTexts(BatchAction action) {
   return BatchWindowTexts(InterfaceLanguage, action == BatchAction::CountTic);

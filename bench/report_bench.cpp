@@ -53,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_streams.h"
 #include "report/batch_run.h"
 #include "report/duplicate_removal.h"
 #include "report/extraction.h"

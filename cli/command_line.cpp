@@ -16,12 +16,15 @@
 #include "cli/progress_line.h"
 #include "cli/terminal_name.h"
 #include "platform/native_file.h"
+#include "platform/paths.h"
+#include "platform/whole_files.h"
 #include "report/batch_run.h"
 #include "report/changes_report.h"
 #include "report/name_set.h"
 #include "report/run_history.h"
 #include "settings/run_request.h"
 #include "settings/settings.h"
+#include "store/folder_lock.h"
 
 #ifndef BRINDLEMARK_VERSION
 #define BRINDLEMARK_VERSION "1.0"

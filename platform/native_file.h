@@ -1,5 +1,5 @@
 // The operating system's side of files: the few calls that the portable file
-// layer (platform/file_io.h) and the settings need, one implementation per
+// layer (file_streams.h, whole_files.h, paths.h, store/) and the settings need, one implementation per
 // system (platform/posix/, platform/windows/). Paths are bytes: on Linux as
 // the system gives them, on Windows UTF-8 (see SettingTextOfPath). Every
 // call that can fail returns 0 or the system's error code, which ErrorText
@@ -87,21 +87,14 @@ Facts FactsOfEntry(const std::string& path);
 // --- Replacing a file ----------------------------------------------------
 // A run writes each output as a new file beside its final name and puts it in
 // place only once it is complete, so that a failed or cancelled run leaves
-// the previous file as it was. The program's own files in a data directory
-// have names no one else gives a file, whatever the outputs are called:
-//   ".brindlemark-XXXXXX.part"  a new file being written (XXXXXX: six random
-//                               letters or digits)
-//   ".brindlemark-XXXXXX.old"   a previous file moved aside while a set of new
-//                               files is put in place
-//   ".brindlemark-journal"      the record of the set being put in place
-// (file_io.h, FileReplacement and SettleReplacements).
+// the previous file as it was (store/set_replacement.h, under names of
+// store/staging_name.h).
 //
 // CreateReplacement refuses a folder at `path` (IsFolderCode) and a file that
-// the process may not write (the system's code), then creates a new empty
-// file of the staging pattern in the folder of `path`, never an existing one,
-// with the permissions of the regular file at `path` when there is one, and
-// returns its name (with the folder) in `temp`.
-int CreateReplacement(const std::string& path, std::string& temp);
+// the process may not write (the system's code), then creates the new empty
+// file `name`, never an existing one (EEXIST), with the permissions of the
+// regular file at `path` when there is one.
+int CreateReplacement(const std::string& path, const std::string& name);
 // Puts the file `from` in the place of `to` in one step: whatever `to` named
 // (a file, a symbolic link) is replaced, never written through.
 //   POSIX: rename(2).
@@ -138,7 +131,7 @@ int RemoveFile(const std::string& path);
 // one process), held until UnlockFolder or the process ends.
 //   POSIX: flock(2) on the folder itself, so no file is added to it.
 //   Windows (platform/windows/native_file.cpp): LockFileEx on a hidden,
-//     empty lock file ".brindlemark.lock" in the folder, opened with
+//     empty lock file `lockFileName` in the folder, opened with
 //     FILE_SHARE_DELETE. The file stays in the folder after the run: were it
 //     removed while another process waits on it, a third could lock a new
 //     file of that name and write the folder at the same time.
@@ -152,7 +145,7 @@ int RemoveFile(const std::string& path);
 // Returns kFolderBusy when another lock holds the folder and `wait` is
 // false; with `wait` it waits until the lock is free. A system that cannot
 // lock the folder at all (a network folder without locks) gives its code.
-int LockFolder(const std::string& folder, bool wait, Handle& lock);
+int LockFolder(const std::string& folder, const std::string& lockFileName, bool wait, Handle& lock);
 void UnlockFolder(Handle lock);
 
 // Command-line programs: a signal handler sets *flag on Ctrl+C; from then on

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/paths.h"
+#include "store/journal.h"
+#include "store/staging_name.h"
+
 bool RepeatedNamesToRemove(std::int32_t removeRepeats, std::int32_t addressCount) {
   if (removeRepeats == 0) return false;
   if (removeRepeats == 1) return addressCount >= 2;

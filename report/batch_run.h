@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/file_error.h"
 #include "report/duplicate_removal.h"
 #include "report/extraction.h"
 #include "report/report_writer.h"
 #include "report/run_files.h"
 #include "report/run_history.h"
+#include "store/folder_lock.h"
+#include "store/set_replacement.h"
 
 enum class BatchAction {
   ExtractAddresses,  // shows the name list: "outdata.txt", or "ou.txt" after a removal

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "platform/file_streams.h"
 #include "report/report_writer.h"
+#include "store/set_replacement.h"
 
 namespace {
 

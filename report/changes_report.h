@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_io.h"
+#include "platform/file_error.h"
 #include "report/readable_text.h"  // HtmlText, for the page's words
 #include "report/run_history.h"
 #include "report/url_template.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_streams.h"
 #include "report/name_set.h"
 #include "report/report_writer.h"
 #include "report/run_loop.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/file_io.h"
+#include "platform/file_error.h"
 #include "report/name_set.h"
 #include "report/run_files.h"
 #include "report/run_observer.h"

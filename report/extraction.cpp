@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/file_streams.h"
+#include "platform/whole_files.h"
 #include "report/address_scan.h"
 #include "report/run_loop.h"
 

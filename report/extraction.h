@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_io.h"
+#include "platform/file_error.h"
 #include "report/address_scan.h"
 #include "report/report_writer.h"
 #include "report/run_files.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/file_streams.h"
 #include "report/name_set.h"
 #include "report/url_template.h"
 

@@ -5,6 +5,10 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/paths.h"
+#include "platform/whole_files.h"
+#include "store/staging_name.h"
+
 namespace {
 
 constexpr std::string_view kFirstLine = "Brindlemark run";
@@ -204,14 +208,7 @@ std::optional<RecordError> ReadRecordHeader(const std::string& path, RunRecord& 
   std::string text = *bytes;
   // A record written with CR LF line ends (on Windows) reads as one of LF.
   into.crLf = text.starts_with(std::string(kFirstLine) + "\r\n");
-  if (into.crLf) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-      plain += text[i];
-    }
-    text = std::move(plain);
-  }
+  if (into.crLf) text = WithoutCrLf(text);
   into.path = path;
   std::size_t namesAt = 0;
   if (auto problem = ParseRecordHeader(text, into, namesAt)) return RecordError{path, *problem};
@@ -263,7 +260,7 @@ std::optional<FileError> HistoryWriter::Prepare(const RunToRecord& run, const Na
   std::snprintf(prefix, sizeof prefix, "%06llu-", static_cast<unsigned long long>(number));
   final_ = JoinPath(run.historyFolder, prefix + RecordNameTime(run.time) + ".txt");
   std::string temp;
-  if (int code = native::CreateReplacement(final_, temp)) return FileError{FileAction::Open, final_, code};
+  if (int code = CreateStagingFile(final_, temp)) return FileError{FileAction::Open, final_, code};
   const auto failed = [&](FileError e) {
     native::RemoveFile(temp);
     e.path = final_;

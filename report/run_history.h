@@ -37,10 +37,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/file_error.h"
+#include "platform/file_streams.h"
 #include "platform/native_file.h"
 #include "report/name_set.h"
 #include "report/report_writer.h"
+#include "store/set_replacement.h"
 
 inline constexpr const char* kHistoryFolderName = "history";
 inline constexpr std::int32_t kDefaultHistoryRuns = 50;

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/file_io.h"
+#include "platform/file_error.h"
+#include "platform/file_streams.h"
 #include "report/run_observer.h"
 #include "report/source_reader.h"
 

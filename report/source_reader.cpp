@@ -1,5 +1,7 @@
 #include "report/source_reader.h"
 
+#include "platform/whole_files.h"
+
 std::optional<FileError> SourceReader::Open(const std::vector<std::string>& paths, bool regularOnly,
                                             std::optional<Adopted> adopted) {
   Close();

@@ -15,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/file_error.h"
+#include "platform/file_streams.h"
 #include "report/run_files.h"
 
 class SourceReader {

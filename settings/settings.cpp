@@ -4,11 +4,19 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/file_streams.h"
 #include "platform/native_file.h"
+#include "platform/whole_files.h"
+#include "store/set_replacement.h"
 
 namespace {
+
 std::string startupDirectory;
-}
+
+// A settings file of more than 64 KiB is not ours: no more of it is read.
+constexpr std::size_t kConfFileLimit = 65536;
+
+}  // namespace
 
 std::string ComposeDataPath(const std::string& dataDir, std::int32_t length, std::string_view fileName) {
   std::string path = dataDir.substr(0, static_cast<std::size_t>(std::max(length, 0)));
@@ -76,8 +84,7 @@ void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into) {
 }
 
 void LoadBrindlemarkConf(const std::string& path, BrindlemarkConf& into) {
-  // A settings file of more than 64 KiB is not ours; read no further.
-  if (auto text = ReadFilePrefix(path, 65536)) ParseBrindlemarkConf(*text, into);
+  if (auto text = ReadFilePrefix(path, kConfFileLimit)) ParseBrindlemarkConf(*text, into);
 }
 
 UrlTemplate LookupUrl(const BrindlemarkConf& conf) {
@@ -133,15 +140,10 @@ std::optional<FileError> StoreConfValue(const std::string& path, std::string_vie
   // A pipe or a device in the file's place is left as it is.
   if (auto e = RefusedSettingsFile(path)) return e;
   // A file that cannot be read is one not made yet.
-  const std::string text = ReadFilePrefix(path, 65536).value_or("");
+  const std::string text = ReadFilePrefix(path, kConfFileLimit).value_or("");
   std::string updated = SetConfValue(text, key, value, native::kCrLfLineEnds ? "\r\n" : "\n");
-  if (native::kCrLfLineEnds) {
-    // Writing stores each '\n' as CR LF.
-    std::string folded;
-    for (std::size_t i = 0; i < updated.size(); ++i)
-      if (!(updated[i] == '\r' && i + 1 < updated.size() && updated[i + 1] == '\n')) folded += updated[i];
-    updated = std::move(folded);
-  }
+  // Writing stores each '\n' as CR LF.
+  if (native::kCrLfLineEnds) updated = WithoutCrLf(updated);
   FileReplacement replacement;
   std::string temp;
   if (auto e = replacement.Add(path, temp)) return e;

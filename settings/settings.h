@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/file_error.h"
+#include "platform/paths.h"
+#include "report/run_history.h"
 #include "report/url_template.h"
 
 // The path of a file in the data directory: the first `length` bytes of
@@ -60,7 +62,7 @@ struct BrindlemarkConf {
   std::int32_t secureAddresses = 0;
   // How many runs the history in the data directory keeps; 0: none is
   // recorded.
-  std::int32_t historyRuns = 50;
+  std::int32_t historyRuns = kDefaultHistoryRuns;
 };
 inline constexpr const char* kConfFile = "brindlemark.conf";
 // Parses "key = value" lines; '#' starts a comment line. Unknown keys are

@@ -13,8 +13,10 @@
 #include "cli/command_line.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_name.h"
+#include "platform/paths.h"
 #include "report/name_set.h"
 #include "settings/settings.h"
+#include "support/cli_fixture.h"
 #include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
@@ -22,36 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliResult {
-  int code;
-  std::string out, err;
-};
-
-CliResult RunCli(std::vector<std::string> args, bool terminal = false) {
-  args.insert(args.begin(), "brindlemark-batch");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::ostringstream out, err;
-  const int code = RunBatchCommand(static_cast<int>(args.size()), argv.data(), out, err, terminal);
-  ResetProgramState();
-  return {code, out.str(), err.str()};
-}
-
-// A settings folder naming a data directory beside it, as the window's
-// first start leaves them.
-class Cli : public ::testing::Test {
+// The settings folder and its data directory, with a data file.
+class Cli : public CliFolders {
  protected:
   void SetUp() override {
-    ResetProgramState();
-    fs::create_directory(settings);
-    fs::create_directory(data);
-    WriteFile(settings + "/sett.txt", data + "/");
-    WriteFile(settings + "/setr.txt", "0");
-    WriteFile(settings + "/brindlemark.conf", "engine_host = tic.example\n");
+    CliFolders::SetUp();
     WriteFile(data + "/indata.txt", "http://a.ru/ http://b.ru http://a.ru\n");
   }
-  void TearDown() override { ResetProgramState(); }
 
   void ClearOutputs() {
     for (const char* name : {"outdata.txt", "o.txt", "out.html", "ou.txt", "oud.html"})
@@ -83,10 +62,6 @@ class Cli : public ::testing::Test {
     ResetProgramState();
     return FilesOf(data);
   }
-
-  TempDir dir;
-  std::string settings = dir / "settings";
-  std::string data = dir / "data";
 };
 
 TEST_F(Cli, WritesWhatTheWindowWrites) {

@@ -19,39 +19,23 @@
 #include "app/main_window.h"
 #include "cli/command_line.h"
 #include "cli/terminal_name.h"
+#include "platform/paths.h"
 #include "report/run_history.h"
+#include "store/folder_lock.h"
+#include "support/cli_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class HistoryCli : public ::testing::Test {
+class HistoryCli : public CliFolders {
  protected:
-  void SetUp() override {
-    ResetProgramState();
-    fs::create_directory(settings);
-    fs::create_directory(data);
-    WriteFile(settings + "/sett.txt", data + "/");
-    WriteFile(settings + "/setr.txt", "0");
-    WriteFile(settings + "/brindlemark.conf", "engine_host = tic.example\n");
-  }
-  void TearDown() override { ResetProgramState(); }
-
-  struct Result {
-    int code;
-    std::string out, err;
-  };
+  using Result = CliResult;
+  // The command on these settings; `terminal`: both its streams are terminals.
   Result Run(std::vector<std::string> args, bool terminal = false) {
-    args.insert(args.begin(), {"brindlemark-batch", "--settings", settings});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    const int code =
-        RunBatchCommand(static_cast<int>(args.size()), argv.data(), out, err, terminal, nullptr, terminal);
-    ResetProgramState();
-    return {code, out.str(), err.str()};
+    args.insert(args.begin(), {"--settings", settings});
+    return RunCli(std::move(args), terminal, terminal);
   }
 
   // Writes a record of the data file (or `sources`) with these names.
@@ -72,9 +56,6 @@ class HistoryCli : public ::testing::Test {
     return history + "/" + name;
   }
 
-  TempDir dir;
-  std::string settings = dir / "settings";
-  std::string data = dir / "data";
   std::string history = data + "/history";
 };
 

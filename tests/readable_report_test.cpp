@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lookup/site_query.h"
+#include "platform/file_streams.h"
 #include "platform/native_file.h"
 #include "report/readable_text.h"
 #include "report/report_writer.h"

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_streams.h"
 #include "report/batch_run.h"
 #include "report/duplicate_removal.h"
 #include "report/extraction.h"
-#include "platform/file_io.h"
 #include "report/report_writer.h"
 #include "support/plain_removal.h"
-#include "support/temp_dir.h"
 #include "support/report_bytes.h"
+#include "support/temp_dir.h"
 
 namespace {
 

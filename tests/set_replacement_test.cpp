@@ -18,8 +18,12 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#include "platform/file_io.h"
+#include "platform/file_streams.h"
+#include "platform/paths.h"
+#include "platform/whole_files.h"
 #include "report/batch_run.h"
+#include "store/journal.h"
+#include "store/set_replacement.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <map>
 
+#include "platform/paths.h"
 #include "support/app_fixture.h"
 
 namespace {

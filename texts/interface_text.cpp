@@ -4,6 +4,7 @@
 #include <span>
 
 #include "platform/native_file.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/file_error.h"
 #include "platform/platform.h"
 
 // Interface languages, as the program keeps them.

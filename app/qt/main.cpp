@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/file_io.h"
 #include "platform/native_file.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/window_platform.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/file_io.h"
 #include "platform/native_file.h"
-#include "platform/windows/wide_text.h"
+#include "platform/paths.h"
 #include "platform/win32/window_platform.h"  // after the headers that name MessageBox
+#include "platform/windows/wide_text.h"
 
 #include <shellapi.h>
 

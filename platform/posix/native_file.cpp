@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <random>
 #include <vector>
 #include <string_view>
 
@@ -229,7 +228,7 @@ void KeepStandardStreamsOpen() {
 
 bool StandardInputWasClosed() { return standardInputClosed; }
 
-int CreateReplacement(const std::string& path, std::string& temp) {
+int CreateReplacement(const std::string& path, const std::string& name) {
   struct stat old;
   bool hadFile = false;
   if (::lstat(path.c_str(), &old) == 0) {
@@ -242,25 +241,11 @@ int CreateReplacement(const std::string& path, std::string& temp) {
   } else if (errno != ENOENT) {
     return errno;
   }
-  const std::size_t cut = path.rfind('/');
-  const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = folder + ".brindlemark-";
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    name += ".part";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST || errno == EINTR) continue;
-      return errno;
-    }
-    if (hadFile) ::fchmod(fd, old.st_mode & 07777);
-    ::close(fd);
-    temp = std::move(name);
-    return 0;
-  }
-  return EEXIST;
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  if (hadFile) ::fchmod(fd, old.st_mode & 07777);
+  ::close(fd);
+  return 0;
 }
 
 int ReplaceFile(const std::string& from, const std::string& to) {
@@ -334,8 +319,6 @@ int ListFolder(const std::string& folder, std::vector<std::string>& names) {
 
 namespace {
 
-constexpr const char* kLockFileName = ".brindlemark.lock";
-
 // Takes the exclusive lock of the open `fd`, waiting with `wait`: 0, or the
 // code (kFolderBusy when another holds it and `wait` is false).
 int LockOpen(int fd, bool wait) {
@@ -348,12 +331,11 @@ int LockOpen(int fd, bool wait) {
   }
 }
 
-// Opens the folder's lock file, making it when `make` (readable by all, so
+// Opens the folder's lock file `name`, making it when `make` (readable by all, so
 // that any user who may write the folder can lock it); -1 with errno when
 // it cannot be opened. A link there is not followed.
-int OpenLockFile(const std::string& folder, bool make) {
-  const std::string path = folder.empty() || folder.back() == '/' ? folder + kLockFileName
-                                                                  : folder + "/" + kLockFileName;
+int OpenLockFile(const std::string& folder, const std::string& name, bool make) {
+  const std::string path = folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
   constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int fd = make ? ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644) : -1;
   if (fd >= 0) {
@@ -374,11 +356,11 @@ int OpenLockFile(const std::string& folder, bool make) {
 
 }  // namespace
 
-int LockFolder(const std::string& folder, bool wait, Handle& lock) {
+int LockFolder(const std::string& folder, const std::string& lockFileName, bool wait, Handle& lock) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == EACCES) {
     // A folder we may write but not read: its lock file in its place.
-    fd = OpenLockFile(folder, true);
+    fd = OpenLockFile(folder, lockFileName, true);
     if (fd < 0) return kNoLockFile;
     if (int code = LockOpen(fd, wait)) {
       ::close(fd);
@@ -395,7 +377,7 @@ int LockFolder(const std::string& folder, bool wait, Handle& lock) {
   // A lock file made by a run that could not read the folder: it is locked
   // too, after the folder (always in that order, so that no two runs wait on
   // each other). Its descriptor goes with the folder's: `lock` keeps both.
-  const int file = OpenLockFile(folder, false);
+  const int file = OpenLockFile(folder, lockFileName, false);
   if (file >= 0) {
     if (int code = LockOpen(file, wait)) {
       ::close(file);

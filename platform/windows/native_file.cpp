@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string_view>
 
 #include "platform/native_file.h"
@@ -266,7 +265,7 @@ void KeepStandardStreamsOpen() {
 
 bool StandardInputWasClosed() { return standardInputClosed; }
 
-int CreateReplacement(const std::string& path, std::string& temp) {
+int CreateReplacement(const std::string& path, const std::string& name) {
   const std::wstring wide = WideFromTarget(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -274,26 +273,14 @@ int CreateReplacement(const std::string& path, std::string& temp) {
     // A file we may not write stays as it is, as it would if we opened it.
     if (attributes & FILE_ATTRIBUTE_READONLY) return EACCES;
   }
-  const std::size_t cut = path.find_last_of("/\\");
-  const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = folder + ".brindlemark-";
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    name += ".part";
-    HANDLE h = CreateFileW(WideFromTarget(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      return ErrnoFromWin32(error);
-    }
-    CloseHandle(h);
-    temp = std::move(name);
-    return 0;
+  HANDLE h = CreateFileW(WideFromTarget(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST : ErrnoFromWin32(error);
   }
-  return EEXIST;
+  CloseHandle(h);
+  return 0;
 }
 
 namespace {
@@ -370,11 +357,11 @@ int RemoveFile(const std::string& path) {
   return 0;
 }
 
-int LockFolder(const std::string& folder, bool wait, Handle& lock) {
+int LockFolder(const std::string& folder, const std::string& lockFileName, bool wait, Handle& lock) {
   // A hidden lock file in the folder, locked whole.
   const std::string path = folder.empty() || folder.back() == '\\' || folder.back() == '/'
-                               ? folder + ".brindlemark.lock"
-                               : folder + "\\.brindlemark.lock";
+                               ? folder + lockFileName
+                               : folder + "\\" + lockFileName;
   HANDLE h = CreateFileW(WideFromTarget(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_HIDDEN, nullptr);

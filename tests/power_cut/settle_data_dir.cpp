@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "report/batch_run.h"
+#include "store/set_replacement.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file_io.h"
+#include "platform/file_streams.h"
 #include "report/report_writer.h"
 
 bool PlainRemoveRepeatedNames(const std::string& namesPath, const std::string& reportPath,

@@ -17,7 +17,7 @@
 
 #include "about/help_addresses.h"
 #include "platform/program_path.h"
-#include "platform/file_io.h"
+#include "platform/file_streams.h"
 #include "platform/native_file.h"
 #include "platform/windows/wide_text.h"
 #include "support/app_fixture.h"
