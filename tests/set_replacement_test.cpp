@@ -24,6 +24,7 @@
 #include "report/batch_run.h"
 #include "store/journal.h"
 #include "store/set_replacement.h"
+#include "store/staging_name.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 
@@ -346,6 +347,37 @@ TEST_F(SetReplacement, OnlyTheProgramsOwnNames) {
     WriteFile(dir / std::string(kJournalName), std::string("brindlemark journal 1\0", 22) + fields);
     EXPECT_FALSE(SettleReplacements(dir.Path()));
     EXPECT_EQ(FilesOf(dir.Path()), expected);
+  }
+}
+
+// The staging names that are made are the ones recognised, of their kind,
+// beside the file they stand for; nothing else is one.
+TEST(StagingNames, WhatIsMadeIsRecognised) {
+  const struct {
+    const char* name;
+    std::optional<Staging> kind;  // nullopt: not a staging name
+  } cases[] = {
+      {".brindlemark-Ab3xY9.part", Staging::New},
+      {".brindlemark-000000.old", Staging::Previous},
+      {".brindlemark-abc12.part", std::nullopt},
+      {".brindlemark-abc1234.part", std::nullopt},
+      {".brindlemark-abc-12.part", std::nullopt},
+      {".brindlemark-abcdef.tmp", std::nullopt},
+      {".brindlemark-abcdef.part.old", std::nullopt},
+      {"x.brindlemark-abcdef.part", std::nullopt},
+      {".brindlemark-journal", std::nullopt},
+      {".brindlemark.lock", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsStagingName(c.name), c.kind.has_value()) << c.name;
+    for (Staging kind : {Staging::New, Staging::Previous})
+      EXPECT_EQ(IsStagingName(c.name, kind), c.kind == kind) << c.name;
+  }
+  for (Staging kind : {Staging::New, Staging::Previous}) {
+    const std::string beside = StagingNameBeside(JoinPath("folder", "o.txt"), kind);
+    EXPECT_EQ(FolderOf(beside), "folder");
+    EXPECT_TRUE(IsStagingName(FileNameOf(beside), kind)) << beside;
+    EXPECT_TRUE(IsStagingName(StagingNameBeside("o.txt", kind), kind));
   }
 }
 
