@@ -260,9 +260,13 @@ void TForm1::ShowChanges() {
   const auto chosen = [&](int index) { return records.at(static_cast<std::size_t>(index)); };
   RunRecord latest = chosen(dialog.run), previous = chosen(dialog.against);
 
-  const std::array<std::string, 9> w = ChangesWords(InterfaceLanguage);
+  const std::array<std::string, 7> w = ChangesWords(InterfaceLanguage);
   const std::array<std::string, 2> sections = ChangesSectionWords(InterfaceLanguage);
-  ChangesReportTexts texts{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], sections[0], sections[1]};
+  ChangesReportTexts texts{w[0], w[1], w[2], w[3], w[4], w[5], w[6], sections[0], sections[1]};
+  const std::int32_t language = InterfaceLanguage;
+  texts.counts = [language](std::uint64_t addresses, std::uint64_t names) {
+    return RunCountsText(language, addresses, names);
+  };
   const std::array<std::string, 4> p = ChangesPairWords(InterfaceLanguage);
   texts.pair = p[0];
   texts.secureDiffer = p[1];

@@ -11,8 +11,7 @@ namespace {
 void WriteHeading(ByteWriter& out, const RunRecord& run, const std::string& caption, const ChangesReportTexts& t) {
   out.Write("<h3>" + HtmlText(caption) + ": " + HtmlText(run.time) + "</h3>\n<p>" + HtmlText(t.sources) + ":");
   for (const std::string& source : run.sources) out.Write("<br>\n" + HtmlText(source));
-  out.Write("<br>\n" + std::to_string(run.addresses) + ' ' + HtmlText(t.addresses) + ", " +
-            std::to_string(run.names) + ' ' + HtmlText(t.names) + "</p>\n");
+  out.Write("<br>\n" + HtmlText(t.counts(run.addresses, run.names)) + "</p>\n");
 }
 
 // What a person reads of a name: the name itself, and the Unicode form of an
@@ -64,6 +63,11 @@ class Section {
 };
 
 }  // namespace
+
+std::string EnglishRunCounts(std::uint64_t addresses, std::uint64_t names) {
+  return std::to_string(addresses) + (addresses == 1 ? " address, " : " addresses, ") + std::to_string(names) +
+         (names == 1 ? " distinct name" : " distinct names");
+}
 
 std::string WithRuns(std::string text, std::string_view latest, std::string_view previous) {
   for (const auto& [key, value] : {std::pair{std::string_view("{latest}"), latest},

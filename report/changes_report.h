@@ -19,6 +19,9 @@
 #include "report/run_history.h"
 #include "report/url_template.h"
 
+// A run's counts in English: "1 address, 2 distinct names".
+std::string EnglishRunCounts(std::uint64_t addresses, std::uint64_t names);
+
 // The words of the report, in UTF-8; the window gives them in its language
 // (texts/interface_text.h, ChangesWords), brindlemark-batch in English.
 struct ChangesReportTexts {
@@ -26,8 +29,6 @@ struct ChangesReportTexts {
   std::string latest = "Latest run";
   std::string previous = "Previous run";
   std::string sources = "Sources";
-  std::string addresses = "addresses";
-  std::string names = "distinct names";
   std::string added = "New names";
   std::string gone = "Names gone";
   std::string unchanged = "Names unchanged";
@@ -41,6 +42,8 @@ struct ChangesReportTexts {
   std::string secureDiffer = "The runs were made with different https settings: the latest run {latest}, the earlier run {previous}.";
   std::string httpsOn = "found https: links too";
   std::string httpsOff = "found http: links only";
+  // A run's counts, under its sources: "2 addresses, 1 distinct name".
+  std::function<std::string(std::uint64_t addresses, std::uint64_t names)> counts = EnglishRunCounts;
 };
 
 // Rows with a counter image in each section of "changes.html"; the names

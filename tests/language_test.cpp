@@ -2,6 +2,7 @@
 #include <cerrno>
 
 #include "platform/native_file.h"
+#include "report/changes_report.h"
 #include "support/app_fixture.h"
 
 namespace {
@@ -169,6 +170,33 @@ TEST(Reasons, InTheInterfaceLanguage) {
             "Не удалось запустить \"x-www-browser\":\nНет такого файла или каталога\n\nУкажите запускаемый "
             "браузер в строке browser_program файла brindlemark.conf или выберите браузер \"Другой\" в меню "
             "\"Настройки\".");
+}
+
+// A number and its noun, in each language's form for the number; the
+// changes report's English counts (brindlemark-batch's) the same as the window's.
+TEST(CountedNouns, EachNumberTakesItsForm) {
+  struct Case {
+    std::uint64_t number;
+    const char* address;  // Russian
+    const char* name;
+  };
+  const Case cases[] = {{0, "адресов", "имён"},   {1, "адрес", "имя"},      {2, "адреса", "имени"},
+                        {4, "адреса", "имени"},   {5, "адресов", "имён"},   {11, "адресов", "имён"},
+                        {12, "адресов", "имён"},  {14, "адресов", "имён"},  {21, "адрес", "имя"},
+                        {22, "адреса", "имени"},  {25, "адресов", "имён"},  {101, "адрес", "имя"},
+                        {111, "адресов", "имён"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    const std::string n = std::to_string(c.number);
+    EXPECT_EQ(Counted(kRussian, c.number, CountedNoun::Address), n + " " + c.address);
+    EXPECT_EQ(Counted(kRussian, c.number, CountedNoun::Name), n + " " + c.name);
+    const bool one = c.number == 1;
+    EXPECT_EQ(Counted(kEnglish, c.number, CountedNoun::Address), n + (one ? " address" : " addresses"));
+    EXPECT_EQ(Counted(kEnglish, c.number, CountedNoun::Name), n + (one ? " name" : " names"));
+    EXPECT_EQ(EnglishRunCounts(c.number, c.number), RunCountsText(kEnglish, c.number, c.number));
+  }
+  EXPECT_EQ(RunCountsText(kRussian, 22, 5), "22 адреса, 5 различных имён");
+  EXPECT_EQ(RunCountsText(kRussian, 1, 1), "1 адрес, 1 различное имя");
 }
 
 }  // namespace

@@ -308,11 +308,37 @@ void SetRunsDialogTexts(std::int32_t language, RunsDialog& dialog) {
   dialog.cancel = english ? "Cancel" : "Отмена";
 }
 
+std::string Counted(std::int32_t language, std::uint64_t number, CountedNoun noun) {
+  struct Forms {
+    CountedNoun noun;
+    const char* russian[3];  // after 1, 21...; after 2-4, 22-24...; after 0, 5-20, 25...
+    const char* english[2];  // after 1; after any other number
+  };
+  static const Forms kForms[] = {
+      {CountedNoun::Address, {"адрес", "адреса", "адресов"}, {"address", "addresses"}},
+      {CountedNoun::Name, {"имя", "имени", "имён"}, {"name", "names"}},
+      {CountedNoun::DistinctName, {"различное имя", "различных имени", "различных имён"},
+       {"distinct name", "distinct names"}},
+  };
+  const Forms* forms = &kForms[0];
+  for (const Forms& f : kForms)
+    if (f.noun == noun) forms = &f;
+  const char* word;
+  if (language == kEnglish) {
+    word = forms->english[number == 1 ? 0 : 1];
+  } else {
+    const std::uint64_t units = number % 10, tens = number % 100;
+    const int form = tens >= 11 && tens <= 14 ? 2 : units == 1 ? 0 : units >= 2 && units <= 4 ? 1 : 2;
+    word = forms->russian[form];
+  }
+  return std::to_string(number) + ' ' + word;
+}
+
 std::string RunListLine(std::int32_t language, std::uint64_t number, const std::string& time,
                         std::uint64_t addresses, std::uint64_t names, const std::vector<std::string>& sources) {
   std::string line = std::to_string(number) + "   " + time + "   ";
-  line += std::to_string(addresses) + Pick(language, " адр., ", " addresses, ") + std::to_string(names) +
-          Pick(language, " имён   ", " names   ");
+  line += Counted(language, addresses, CountedNoun::Address) + ", " + Counted(language, names, CountedNoun::Name) +
+          "   ";
   for (std::size_t i = 0; i < sources.size(); ++i) line += (i ? ", " : "") + FileNameOf(sources[i]);
   return line;
 }
@@ -327,12 +353,17 @@ std::string SameRunChosenText(std::int32_t language) {
   return Pick(language, "Выберите два разных прогона.", "Choose two different runs.");
 }
 
-std::array<std::string, 9> ChangesWords(std::int32_t language) {
+std::array<std::string, 7> ChangesWords(std::int32_t language) {
   if (language == kEnglish)
-    return {"Changes since the previous report", "Latest run", "Previous run", "Sources", "addresses",
-            "distinct names", "New names", "Names gone", "Names unchanged"};
-  return {"Изменения с прошлого отчёта", "Последний прогон", "Предыдущий прогон", "Источники", "адресов",
-          "различных имён", "Новые имена", "Исчезнувшие имена", "Имён без изменений"};
+    return {"Changes since the previous report", "Latest run", "Previous run", "Sources", "New names",
+            "Names gone", "Names unchanged"};
+  return {"Изменения с прошлого отчёта", "Последний прогон", "Предыдущий прогон", "Источники", "Новые имена",
+          "Исчезнувшие имена", "Имён без изменений"};
+}
+
+std::string RunCountsText(std::int32_t language, std::uint64_t addresses, std::uint64_t names) {
+  return Counted(language, addresses, CountedNoun::Address) + ", " +
+         Counted(language, names, CountedNoun::DistinctName);
 }
 
 std::array<std::string, 2> ChangesSectionWords(std::int32_t language) {

@@ -133,8 +133,10 @@ std::string UnreadableRecordText(std::int32_t language, const std::string& path,
 
 // The words of "changes.html" in the interface language, in UTF-8, in the
 // order of report/changes_report.h's ChangesReportTexts: title, latest run,
-// previous run, sources, addresses, distinct names, new, gone, unchanged.
-std::array<std::string, 9> ChangesWords(std::int32_t language);
+// previous run, sources, new, gone, unchanged.
+std::array<std::string, 7> ChangesWords(std::int32_t language);
+// A run's counts under its sources in "changes.html": "2 addresses, 1 distinct name".
+std::string RunCountsText(std::int32_t language, std::uint64_t addresses, std::uint64_t names);
 // The words of its sections: the one for a section without names, and the
 // heading over the names shown as plain lines.
 std::array<std::string, 2> ChangesSectionWords(std::int32_t language);
@@ -142,6 +144,13 @@ std::array<std::string, 2> ChangesSectionWords(std::int32_t language);
 // runs' https settings differ, in the order of ChangesReportTexts: pair,
 // secureDiffer, httpsOn, httpsOff ({latest} and {previous} as there).
 std::array<std::string, 4> ChangesPairWords(std::int32_t language);
+
+// The nouns counted in the texts.
+enum class CountedNoun { Address, Name, DistinctName };
+// The number and the noun after it, in the form that the number takes: in
+// English "1 address", "2 addresses"; in Russian "1 адрес" (1, 21, 101...),
+// "2 адреса" (2-4, 22-24...), "5 адресов" (0, 5-20, 11-14, 25...).
+std::string Counted(std::int32_t language, std::uint64_t number, CountedNoun noun);
 
 // The dialog of the changes command: its caption, lists and buttons.
 void SetRunsDialogTexts(std::int32_t language, RunsDialog& dialog);

@@ -50,14 +50,9 @@ ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const
   RECT outer{0, 0, width, height};
   AdjustWindowRectForDpi(outer, style, false, exStyle, dpi);
   const int w = outer.right - outer.left, h = outer.bottom - outer.top;
-  // Centred over the owner, within the work area.
-  RECT area{}, over{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  if (!owner || !GetWindowRect(owner, &over)) over = area;
-  const int x = std::clamp<int>((over.left + over.right - w) / 2, area.left, std::max(area.left, area.right - w));
-  const int y = std::clamp<int>((over.top + over.bottom - h) / 2, area.top, std::max(area.top, area.bottom - h));
+  const POINT at = CentredOver(owner, w, h);
 
-  Create(kProgressClass, instance, exStyle, WideFromUtf8(texts.caption), style, x, y, w, h, owner);
+  Create(kProgressClass, instance, exStyle, WideFromUtf8(texts.caption), style, at.x, at.y, w, h, owner);
   text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, margin, margin,
                           textWidth_, textHeight, hwnd_, nullptr, instance, nullptr);
   bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, margin, barTop, textWidth_, barHeight,

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <set>
 
 void WindowBase::Register(const WindowClass& windowClass, HINSTANCE instance) {
@@ -89,6 +90,16 @@ void WindowBase::ReleaseOwner() {
   if (owner && IsWindow(owner)) EnableWindow(owner, TRUE);
   if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
   if (owner) SetActiveWindow(owner);
+}
+
+POINT CentredOver(HWND owner, int width, int height) {
+  RECT area{}, over{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  if (!owner || !GetWindowRect(owner, &over)) over = area;
+  const int x = std::clamp<int>((over.left + over.right - width) / 2, area.left, std::max(area.left, area.right - width));
+  const int y =
+      std::clamp<int>((over.top + over.bottom - height) / 2, area.top, std::max(area.top, area.bottom - height));
+  return POINT{x, y};
 }
 
 std::optional<int> RunMessageLoop(const std::function<bool()>& done, const std::function<bool(MSG&)>& take) {

@@ -81,6 +81,10 @@ inline int ScaledForDpi(int length, UINT dpi) { return MulDiv(length, static_cas
 // AdjustWindowRectEx at `dpi` (AdjustWindowRectExForDpi where the system has it).
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, bool menu, DWORD exStyle, UINT dpi);
 
+// Where a window of this outer size goes to be centred over `owner` (the
+// work area when null), kept within the work area.
+POINT CentredOver(HWND owner, int width, int height);
+
 // The message loop, the program's and a modal window's: takes the thread's
 // messages and dispatches them until `done` (asked before each message) is
 // true. `take` sees each message first and returns true for one that it has

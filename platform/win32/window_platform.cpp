@@ -4,9 +4,11 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/shared_progress.h"
+#include "platform/win32/accessible_name.h"
 #include "platform/win32/progress_window.h"
 #include "platform/win32/taskbar_button.h"
 #include "platform/windows/wide_text.h"
@@ -249,6 +251,225 @@ FormWindow* WindowPlatform::WindowOf(const Form* form) const {
 HWND WindowPlatform::OwnerOf(const Form* form) const {
   FormWindow* w = WindowOf(form);
   return w ? w->Handle() : nullptr;
+}
+
+namespace {
+
+const WindowClass kRunsClass{.name = L"BrindlemarkRuns"};
+
+// The runs dialog's layout, in pixels at 96 DPI.
+constexpr int kRunsMargin = 10;
+constexpr int kRunsListWidth = 560;  // at least; wider for longer lines, up to the work area's width
+constexpr int kRunsListRows = 6;     // at most; fewer runs, fewer rows
+constexpr int kRunsLabelGap = 3;     // between a label and its list
+constexpr int kRunsSpacing = 10;     // between the parts
+constexpr int kRunsButtonWidth = 75;
+constexpr int kRunsButtonHeight = 23;
+
+// The width of `text` in `font`, in pixels.
+int TextWidth(HFONT font, const std::wstring& text) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return extent.cx;
+}
+
+// The height of `text` in `font`, broken into lines of `width` pixels.
+int WrappedHeight(HFONT font, const std::wstring& text, int width) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT r{0, 0, width, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return r.bottom;
+}
+
+// A label's text as a screen reader says it: without the access key's '&'.
+std::wstring WithoutAccessKey(const std::wstring& label) {
+  std::wstring name;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    if (label[i] == L'&' && i + 1 < label.size()) ++i;
+    name += label[i];
+  }
+  return name;
+}
+
+// The dialog of ChooseRuns, modal over its owner: each list of the runs
+// under its label (whose access key focuses it), the note, OK and Cancel.
+// Tab goes from the first list to the second, OK and Cancel; Enter is OK,
+// Escape and the close box are Cancel.
+class RunsWindow : public WindowBase {
+ public:
+  RunsWindow(HINSTANCE instance, HWND owner, HFONT font, const RunsDialog& dialog);
+  ~RunsWindow() override { ReleaseOwner(); }
+
+  // Shows the window until it is answered: true on OK, with the items chosen
+  // in `dialog`. The application's end (WM_QUIT, posted again) is false.
+  bool Run(RunsDialog& dialog);
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  HWND Add(const wchar_t* windowClass, const std::wstring& text, DWORD style, DWORD exStyle = 0, int id = 0);
+  HWND AddList(const std::wstring& label, const RunsDialog& dialog, int selected);
+  void Place(HWND control, int x, int y, int width, int height);
+
+  HINSTANCE instance_;
+  HWND owner_;
+  HFONT font_;
+  HWND runs_ = nullptr;
+  HWND against_ = nullptr;
+  HWND savedFocus_ = nullptr;
+  std::optional<bool> answer_;
+};
+
+RunsWindow::RunsWindow(HINSTANCE instance, HWND owner, HFONT font, const RunsDialog& dialog)
+    : instance_(instance), owner_(owner), font_(font) {
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  Create(kRunsClass, instance, exStyle, WideFromUtf8(dialog.caption), style, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
+         owner);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  // Made in the order of the keyboard: each label just before its list.
+  const std::wstring runLabel = WideFromUtf8(dialog.runLabel), againstLabel = WideFromUtf8(dialog.againstLabel);
+  HWND runCaption = Add(L"STATIC", runLabel, SS_LEFT);
+  runs_ = AddList(runLabel, dialog, dialog.run);
+  HWND againstCaption = Add(L"STATIC", againstLabel, SS_LEFT);
+  against_ = AddList(againstLabel, dialog, dialog.against);
+  const std::wstring noteText = WideFromUtf8(dialog.note);
+  HWND note = noteText.empty() ? nullptr : Add(L"STATIC", noteText, SS_LEFT | SS_NOPREFIX);
+  const std::wstring okText = WideFromUtf8(dialog.ok), cancelText = WideFromUtf8(dialog.cancel);
+  HWND ok = Add(L"BUTTON", okText, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, IDOK);
+  HWND cancel = Add(L"BUTTON", cancelText, WS_TABSTOP | BS_PUSHBUTTON, 0, IDCANCEL);
+
+  // The layout at the DPI of the owner's monitor (the font is the owner's,
+  // already at that DPI).
+  const UINT dpi = WindowDpi(owner);
+  const auto scaled = [dpi](int length) { return ScaledForDpi(length, dpi); };
+  const int margin = scaled(kRunsMargin), spacing = scaled(kRunsSpacing);
+  RECT area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectForDpi(frame, style, false, exStyle, dpi);
+  const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+
+  // The lists as wide as their longest line, within the work area; a line
+  // wider still scrolls sideways.
+  int widest = 0;
+  for (const std::string& run : dialog.runs) widest = std::max(widest, TextWidth(font_, WideFromUtf8(run)));
+  const int border = 2 * GetSystemMetrics(SM_CXEDGE), scrollBar = GetSystemMetrics(SM_CXVSCROLL);
+  const int textRoom = widest + scaled(4);
+  int width = std::max({scaled(kRunsListWidth), textRoom + border + scrollBar,
+                        TextWidth(font_, runLabel), TextWidth(font_, againstLabel)});
+  width = std::min<int>(width, area.right - area.left - frameWidth - 2 * margin);
+  for (HWND list : {runs_, against_}) SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(textRoom), 0);
+
+  const int lineHeight = std::max(WrappedHeight(font_, L"Ag", 1000), 1);
+  const int itemHeight = std::max(static_cast<int>(SendMessageW(runs_, LB_GETITEMHEIGHT, 0, 0)), lineHeight);
+  const int rows = std::clamp(static_cast<int>(dialog.runs.size()), 1, kRunsListRows);
+  int listHeight = rows * itemHeight + 2 * GetSystemMetrics(SM_CYEDGE);
+  if (textRoom > width - border - scrollBar) listHeight += GetSystemMetrics(SM_CYHSCROLL);
+  const int buttonWidth = std::max({scaled(kRunsButtonWidth), TextWidth(font_, okText) + scaled(16),
+                                    TextWidth(font_, cancelText) + scaled(16)});
+  const int buttonHeight = std::max(scaled(kRunsButtonHeight), lineHeight + scaled(10));
+
+  int y = margin;
+  for (auto [caption, list] : {std::pair{runCaption, runs_}, std::pair{againstCaption, against_}}) {
+    Place(caption, margin, y, width, lineHeight);
+    y += lineHeight + scaled(kRunsLabelGap);
+    Place(list, margin, y, width, listHeight);
+    y += listHeight + spacing;
+  }
+  if (note) {
+    const int noteHeight = WrappedHeight(font_, noteText, width);
+    Place(note, margin, y, width, noteHeight);
+    y += noteHeight + spacing;
+  }
+  const int right = margin + width;
+  Place(cancel, right - buttonWidth, y, buttonWidth, buttonHeight);
+  Place(ok, right - 2 * buttonWidth - scaled(6), y, buttonWidth, buttonHeight);
+  y += buttonHeight + margin;
+
+  const int w = width + 2 * margin + frameWidth, h = y + frameHeight;
+  const POINT at = CentredOver(owner, w, h);
+  SetWindowPos(hwnd_, nullptr, at.x, at.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND RunsWindow::Add(const wchar_t* windowClass, const std::wstring& text, DWORD style, DWORD exStyle, int id) {
+  HWND control = CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, hwnd_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  return control;
+}
+
+HWND RunsWindow::AddList(const std::wstring& label, const RunsDialog& dialog, int selected) {
+  HWND list = Add(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                  WS_EX_CLIENTEDGE);
+  for (const std::string& run : dialog.runs)
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(run).c_str()));
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  SetAccessibleName(list, WithoutAccessKey(label));
+  return list;
+}
+
+void RunsWindow::Place(HWND control, int x, int y, int width, int height) {
+  SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool RunsWindow::Run(RunsDialog& dialog) {
+  DisableOwner(owner_);
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+  SetForegroundWindow(hwnd_);
+  SetFocus(runs_);
+  const std::optional<int> quit =
+      RunMessageLoop([this] { return answer_.has_value(); }, [this](MSG& msg) { return PreTranslate(msg); });
+  if (quit) {
+    PostQuitMessage(*quit);
+    return false;
+  }
+  if (!*answer_) return false;
+  dialog.run = static_cast<int>(SendMessageW(runs_, LB_GETCURSEL, 0, 0));
+  dialog.against = static_cast<int>(SendMessageW(against_, LB_GETCURSEL, 0, 0));
+  return dialog.run >= 0 && dialog.against >= 0;
+}
+
+LRESULT RunsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      // The buttons, Enter (OK) and Escape (Cancel) through the dialog keys.
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) answer_ = LOWORD(wParam) == IDOK;
+      return 0;
+    case WM_CLOSE:  // the close box and Alt+F4
+      answer_ = false;
+      return 0;
+    case WM_ACTIVATE:
+      // The focus comes back to the control that had it.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        savedFocus_ = GetFocus();
+      } else if (savedFocus_ && IsChild(hwnd_, savedFocus_)) {
+        SetFocus(savedFocus_);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return WindowBase::OnMessage(message, wParam, lParam);
+}
+
+}  // namespace
+
+bool WindowPlatform::ChooseRuns(const Form* owner, RunsDialog& dialog) {
+  FormWindow* over = WindowOf(owner);
+  if (!over || !over->Handle()) over = WindowOf(mainForm_);
+  RunsWindow window(instance_, over ? over->Handle() : nullptr, over ? over->ButtonFont() : nullptr, dialog);
+  return window.Run(dialog);
 }
 
 std::optional<LaunchFailure> WindowPlatform::Launch(const Form* owner, const std::string& file,

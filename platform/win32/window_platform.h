@@ -21,6 +21,8 @@ class WindowPlatform : public Platform {
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowException(const std::string& message) override;
   bool Execute(OpenDialog& dialog) override;
+  // A modal window over the owner's: the two lists of the runs, OK and Cancel.
+  bool ChooseRuns(const Form* owner, RunsDialog& dialog) override;
   std::string DocumentsFolder() override;
   std::optional<LaunchFailure> ShellOpen(const Form* owner, const std::string& target) override;
   std::optional<LaunchFailure> StartProgram(const Form* owner, const std::string& program,

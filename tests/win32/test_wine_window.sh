@@ -67,12 +67,13 @@ expect_last_launch xdg-open "file://$APP_DIR/out.html"
 expect_bytes "$APP_DIR/outdata.txt" 'a.ru\r\nb.ru\r\n'
 
 # Count TIC again a while later, then File > "Changes since the previous
-# report" (the item above Exit): changes.html to the shell, with the new and
-# the gone host, in CR LF lines.
+# report" (the item above Exit) and OK in its runs dialog: changes.html to
+# the shell, with the new and the gone host, in CR LF lines.
 printf 'see http://b.ru and http://c.ru\r\n' > "$APP_DIR/indata.txt"
 keys "$main" ctrl+t
 wait_launches 3
 menu_keys "$main" Down Up Up Return
+keys "$(wait_window "Changes between two runs")" Return
 wait_launches 4
 expect_last_launch xdg-open "file://$APP_DIR/changes.html"
 grep -q 'host=c.ru' "$APP_DIR/changes.html" || fail "changes.html has no row for c.ru"
