@@ -1,5 +1,6 @@
 #include "platform/form.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -118,6 +119,34 @@ Component* Form::ShortcutTarget(std::string_view key) const {
   }
   return nullptr;
 }
+
+const ControlDesc* Form::FirstTabStop() const {
+  for (const ControlDesc* desc : TabStops(desc_))
+    if ((*this)[desc->name].Visible()) return desc;
+  return nullptr;
+}
+
+std::vector<const ControlDesc*> TabStops(const FormDesc& desc) {
+  std::vector<const ControlDesc*> stops;
+  for (const ControlDesc& c : desc.controls)
+    if (c.tabOrder >= 0) stops.push_back(&c);
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const ControlDesc* a, const ControlDesc* b) { return a->tabOrder < b->tabOrder; });
+  return stops;
+}
+
+bool IsSubmenu(const FormDesc& desc, std::string_view name) {
+  for (const MenuDesc& m : desc.menu)
+    if (name == m.parent) return true;
+  return false;
+}
+
+char ShortcutLetter(std::string_view key) {
+  if (key.size() != 6 || !key.starts_with("Ctrl+") || key[5] < 'A' || key[5] > 'Z') return 0;
+  return key[5];
+}
+
+std::string ShortcutName(char letter) { return std::string("Ctrl+") + letter; }
 
 int Form::ShowModal() { return view_ ? view_->ShowModal() : 0; }
 

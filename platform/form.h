@@ -84,6 +84,17 @@ struct FormDesc {
 
 class Form;
 
+// --- What both window ports compute from a description ----------------------
+
+// The controls that Tab visits, in their tab order (ties in the table's order).
+std::vector<const ControlDesc*> TabStops(const FormDesc& desc);
+// True when other items of the menu name this one as their parent.
+bool IsSubmenu(const FormDesc& desc, std::string_view name);
+// The shortcut keys that a window takes itself: Ctrl and a letter, named as
+// the menu table names them ("Ctrl+O"). The letter of such a name, else 0.
+char ShortcutLetter(std::string_view key);
+std::string ShortcutName(char letter);
+
 class Component {
  public:
   Component(Form& owner, const ControlDesc& desc);
@@ -184,6 +195,10 @@ class Form {
   // The visible menu item that carries this shortcut key ("Ctrl+O"): the one
   // whose top-level menu is shown; null when there is none.
   Component* ShortcutTarget(std::string_view key) const;
+
+  // The first tab stop whose component is visible: the control that has the
+  // focus when the window shows; null when there is none.
+  const ControlDesc* FirstTabStop() const;
 
   // Shows the form modally through its view and returns its modal result
   // (0 without a view).

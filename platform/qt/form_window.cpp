@@ -105,6 +105,62 @@ class FormDialog : public QDialog {
   }
 };
 
+QFrame* MakeBevel(const ControlDesc& desc, QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  if (desc.shape == BevelShape::TopLine) {
+    // A line along the top edge of the bevel's rectangle.
+    auto* line = new QFrame(frame);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(0, 0, desc.rect.width, 2);
+  } else {
+    frame->setFrameShape(QFrame::Panel);
+    frame->setFrameShadow(desc.style == BevelStyle::Raised ? QFrame::Raised : QFrame::Sunken);
+    frame->setLineWidth(1);
+  }
+  frame->setFocusPolicy(Qt::NoFocus);
+  return frame;
+}
+
+// A panel: its outer bevel lowered, its inner bevel raised.
+QFrame* MakePanel(const ControlDesc& desc, QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setFrameShape(QFrame::Panel);
+  frame->setFrameShadow(QFrame::Sunken);
+  frame->setLineWidth(1);
+  auto* inner = new QFrame(frame);
+  inner->setFrameShape(QFrame::Panel);
+  inner->setFrameShadow(QFrame::Raised);
+  inner->setGeometry(1, 1, desc.rect.width - 2, desc.rect.height - 2);
+  return frame;
+}
+
+// The key as the menu descriptions name it ("Ctrl+O"), or empty for keys
+// that are not Ctrl and a letter.
+std::string ShortcutName(const QKeyEvent* key) {
+  if (key->modifiers() != Qt::ControlModifier) return {};
+  if (key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return {};
+  return ::ShortcutName(static_cast<char>('A' + (key->key() - Qt::Key_A)));
+}
+
+// Keeps a window open while it is busy: its close box and Alt+F4 do nothing.
+class CloseGuard : public QObject {
+ public:
+  CloseGuard(QObject* parent, const bool& busy) : QObject(parent), busy_(busy) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close && busy_) {
+      event->ignore();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const bool& busy_;
+};
+
 }  // namespace
 
 void InstallFontSubstitutes() {
@@ -146,9 +202,18 @@ FormWindow::FormWindow(Form& form) : form_(form) {
     window_->setAcceptDrops(true);
     window_->installEventFilter(new FileDropFilter(window_, *this, form));
   }
+  window_->installEventFilter(new CloseGuard(window_, busy_));
   BuildControls();
   form.SetView(this);
   for (const auto& c : form.Components()) Sync(*c);
+}
+
+bool FormWindow::TakeShortcut(const QKeyEvent* key) {
+  const std::string name = ShortcutName(key);
+  Component* item = name.empty() ? nullptr : form_.ShortcutTarget(name);
+  if (!item) return false;
+  ClickFromScreen(form_, item->Name());
+  return true;
 }
 
 FormWindow::~FormWindow() {
@@ -174,7 +239,6 @@ void ShowExceptionBox(const std::string& message) {
 void FormWindow::ShowException(const std::string& message) { ShowExceptionBox(message); }
 
 void FormWindow::BuildControls() {
-  std::vector<std::pair<int, QWidget*>> tabStops;
   for (const ControlDesc& desc : form_.Desc().controls) {
     QWidget* parent = *desc.parent ? widgets_.at(desc.parent) : client_;
     QWidget* w = BuildControl(desc, parent);
@@ -189,44 +253,20 @@ void FormWindow::BuildControls() {
     if (*desc.hint) w->setToolTip(Q(desc.hint));
     if (desc.linkCursor) w->setCursor(Qt::PointingHandCursor);
     widgets_[desc.name] = w;
-    if (desc.tabOrder >= 0) tabStops.emplace_back(desc.tabOrder, w);
   }
-  std::sort(tabStops.begin(), tabStops.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  for (std::size_t i = 1; i < tabStops.size(); ++i) QWidget::setTabOrder(tabStops[i - 1].second, tabStops[i].second);
+  const std::vector<const ControlDesc*> tabStops = TabStops(form_.Desc());
+  for (std::size_t i = 1; i < tabStops.size(); ++i)
+    QWidget::setTabOrder(widgets_.at(tabStops[i - 1]->name), widgets_.at(tabStops[i]->name));
 }
 
 QWidget* FormWindow::BuildControl(const ControlDesc& desc, QWidget* parent) {
   Form& form = form_;
   std::string name = desc.name;
   switch (desc.kind) {
-    case ComponentKind::Bevel: {
-      auto* frame = new QFrame(parent);
-      if (desc.shape == BevelShape::TopLine) {
-        // A line along the top edge of the bevel's rectangle.
-        auto* line = new QFrame(frame);
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        line->setGeometry(0, 0, desc.rect.width, 2);
-      } else {
-        frame->setFrameShape(QFrame::Panel);
-        frame->setFrameShadow(desc.style == BevelStyle::Raised ? QFrame::Raised : QFrame::Sunken);
-        frame->setLineWidth(1);
-      }
-      frame->setFocusPolicy(Qt::NoFocus);
-      return frame;
-    }
-    case ComponentKind::Panel: {
-      auto* frame = new QFrame(parent);
-      frame->setFrameShape(QFrame::Panel);
-      frame->setFrameShadow(QFrame::Sunken);
-      frame->setLineWidth(1);
-      // The raised inner bevel.
-      auto* inner = new QFrame(frame);
-      inner->setFrameShape(QFrame::Panel);
-      inner->setFrameShadow(QFrame::Raised);
-      inner->setGeometry(1, 1, desc.rect.width - 2, desc.rect.height - 2);
-      return frame;
-    }
+    case ComponentKind::Bevel:
+      return MakeBevel(desc, parent);
+    case ComponentKind::Panel:
+      return MakePanel(desc, parent);
     case ComponentKind::Label: {
       QLabel* label = *desc.onClick ? new ClickableLabel(parent, *this, form, name) : new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
@@ -281,10 +321,7 @@ void FormWindow::BuildMenu(QMainWindow* main) {
       continue;
     }
     QMenu* parent = menus.at(desc.parent);
-    bool isSubmenu = false;
-    for (const MenuDesc& other : form_.Desc().menu)
-      if (name == other.parent) isSubmenu = true;
-    if (isSubmenu) {
+    if (IsSubmenu(form_.Desc(), name)) {
       QMenu* sub = parent->addMenu(caption);
       sub->setAccessibleName(caption.trimmed());
       menus[name] = sub;
@@ -353,15 +390,6 @@ void FormWindow::ShowCentred() {
     if (!window_->isVisible()) frame = window_->size();
     window_->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
   }
-  QWidget* first = nullptr;
-  int best = 1 << 30;
-  for (const ControlDesc& desc : form_.Desc().controls) {
-    QWidget* w = widgets_.at(desc.name);
-    if (desc.tabOrder >= 0 && desc.tabOrder < best && form_[desc.name].Visible()) {
-      best = desc.tabOrder;
-      first = w;
-    }
-  }
   if (!Dialog()) window_->show();
-  if (first) first->setFocus();
+  if (const ControlDesc* first = form_.FirstTabStop()) widgets_.at(first->name)->setFocus();
 }

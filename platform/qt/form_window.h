@@ -16,6 +16,7 @@ QString Q(const std::string& s);
 void ShowExceptionBox(const std::string& message);
 
 class QAction;
+class QKeyEvent;
 class QDialog;
 class QMainWindow;
 class QMenu;
@@ -34,6 +35,12 @@ class FormWindow : public FormView {
   void Close() override;
   // Shows the window centred on the screen, the focus on the first tab stop.
   void ShowCentred();
+  // A key pressed in the window: the menu's shortcut key runs the item of
+  // the menu shown that carries it. True when it did.
+  bool TakeShortcut(const QKeyEvent* key);
+  // While busy, the close box and Alt+F4 leave the window open.
+  void SetBusy(bool busy) { busy_ = busy; }
+  bool Busy() const { return busy_; }
 
  protected:
   void ShowException(const std::string& message) override;
@@ -50,6 +57,7 @@ class FormWindow : public FormView {
   std::map<std::string, QWidget*> widgets_;
   std::map<std::string, QAction*> actions_;
   bool syncing_ = false;
+  bool busy_ = false;
 };
 
 // The font a description names, with the fonts of the classic desktop mapped

@@ -34,14 +34,6 @@
 
 namespace {
 
-// The key as the menu descriptions name it ("Ctrl+O"), or empty for keys
-// that are not Ctrl and a letter.
-std::string ShortcutName(const QKeyEvent* key) {
-  if (key->modifiers() != Qt::ControlModifier) return {};
-  if (key->key() < Qt::Key_A || key->key() > Qt::Key_Z) return {};
-  return std::string("Ctrl+") + static_cast<char>('A' + (key->key() - Qt::Key_A));
-}
-
 // The property that keeps a message box's text as it was given, for Ctrl+C.
 constexpr const char* kPlainText = "brindlemarkText";
 
@@ -272,8 +264,8 @@ void WindowPlatform::RunWithProgress(const Form* owner, const ProgressTexts& tex
   QObject waker;
 
   // The window the work writes for stays open until the work has ended.
-  QWidget* const previousBusy = busyWindow_;
-  busyWindow_ = over;
+  const bool wasBusy = ownerWindow && ownerWindow->Busy();
+  if (ownerWindow) ownerWindow->SetBusy(true);
   // Once the program is ending, work asked for on the way out is cancelled
   // before it starts.
   if (ending_) progress.AskToStop();
@@ -297,7 +289,7 @@ void WindowPlatform::RunWithProgress(const Form* owner, const ProgressTexts& tex
   worker->Join();
   tick.stop();
   window.hide();
-  busyWindow_ = previousBusy;
+  if (ownerWindow) ownerWindow->SetBusy(wasBusy);
   worker->RethrowFailure();
 }
 
@@ -440,10 +432,6 @@ int WindowPlatform::Run() {
 }
 
 bool WindowPlatform::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Close && busyWindow_ && watched == busyWindow_) {
-    event->ignore();
-    return true;
-  }
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget) return false;
@@ -459,12 +447,7 @@ bool WindowPlatform::eventFilter(QObject* watched, QEvent* event) {
   for (auto& [form, window] : windows_) {
     if (widget->window() != window->Window()) continue;
     // The menu's keys come before the field's own (select all, cut, undo).
-    if (std::string name = ShortcutName(key); !name.empty()) {
-      if (Component* item = window->Model().ShortcutTarget(name)) {
-        window->ClickFromScreen(window->Model(), item->Name());
-        return true;
-      }
-    }
+    if (window->TakeShortcut(key)) return true;
     // A single-line field pastes only the first line of the clipboard.
     if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && key->matches(QKeySequence::Paste)) {
       std::string text = ClipboardText();

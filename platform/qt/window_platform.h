@@ -63,7 +63,6 @@ class WindowPlatform : public QObject, public Platform {
   std::map<const Form*, std::unique_ptr<FormWindow>> windows_;
   Form* mainForm_ = nullptr;
   std::chrono::milliseconds progressDelay_ = kProgressDelay;
-  QWidget* busyWindow_ = nullptr;  // the window that may not close while work runs
   bool ending_ = false;            // a signal asked the program to end
   QLocalServer* handOver_ = nullptr;  // where later starts hand their files
   std::function<bool(const std::vector<std::string>&)> take_;

@@ -51,12 +51,6 @@ const char* ScalableSansSerif() {
   return twin ? "Microsoft Sans Serif" : "Tahoma";
 }
 
-bool IsSubmenu(const FormDesc& desc, std::string_view name) {
-  for (const MenuDesc& m : desc.menu)
-    if (name == m.parent) return true;
-  return false;
-}
-
 }  // namespace
 
 FormWindow::FormWindow(Form& form, HINSTANCE instance, HWND owner) : form_(form), instance_(instance), owner_(owner) {
@@ -70,8 +64,14 @@ FormWindow::FormWindow(Form& form, HINSTANCE instance, HWND owner) : form_(form)
   // Made at the screen's DPI; the monitor that shows it may have another.
   dpi_ = WindowDpi(IsDialog() ? owner : nullptr);
   const SIZE outer = OuterSize();
-  Create(kFormClass, instance, exStyle, WideFromUtf8(form.Caption()), style, CW_USEDEFAULT, CW_USEDEFAULT, outer.cx,
-         outer.cy, IsDialog() ? owner : nullptr);
+  Create({.windowClass = kFormClass,
+          .instance = instance,
+          .caption = WideFromUtf8(form.Caption()),
+          .style = style,
+          .exStyle = exStyle,
+          .width = outer.cx,
+          .height = outer.cy,
+          .owner = IsDialog() ? owner : nullptr});
   const UINT shownAt = WindowDpi(hwnd_);
   if (shownAt != dpi_) {
     dpi_ = shownAt;
@@ -189,7 +189,6 @@ RECT FormWindow::Placement(const ControlDesc& desc) const {
 
 void FormWindow::BuildControls() {
   const auto& descs = form_.Desc().controls;
-  std::vector<std::pair<int, HWND>> tabStops;
   for (std::size_t i = 0; i < descs.size(); ++i) {
     const ControlDesc& desc = descs[i];
     const wchar_t* cls = nullptr;
@@ -237,20 +236,19 @@ void FormWindow::BuildControls() {
     }
     controls_[desc.name] = control;
     descs_[control] = &desc;
-    if (desc.tabOrder >= 0) tabStops.emplace_back(desc.tabOrder, control);
   }
   // The tab order is the order of the controls among their siblings.
-  std::sort(tabStops.begin(), tabStops.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  for (auto& [order, control] : tabStops)
-    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  for (const ControlDesc* stop : TabStops(form_.Desc()))
+    if (auto it = controls_.find(stop->name); it != controls_.end())
+      SetWindowPos(it->second, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void FormWindow::BuildAccelerators() {
   std::vector<ACCEL> keys;
   for (const MenuDesc& m : form_.Desc().menu) {
-    std::string_view key = m.shortcut;
-    if (!key.starts_with("Ctrl+") || key.size() != 6) continue;
-    const WORD letter = static_cast<WORD>(key[5]);
+    const char shortcut = ShortcutLetter(m.shortcut);
+    if (!shortcut) continue;
+    const WORD letter = static_cast<WORD>(shortcut);
     if (std::any_of(keys.begin(), keys.end(), [&](const ACCEL& a) { return a.key == letter; })) continue;
     keys.push_back(ACCEL{FVIRTKEY | FCONTROL, letter, static_cast<WORD>(kFirstShortcutId + (letter - 'A'))});
   }
@@ -372,16 +370,8 @@ HFONT FormWindow::ButtonFont() {
 }
 
 void FormWindow::FocusFirst() {
-  HWND first = nullptr;
-  int best = 1 << 30;
-  for (const ControlDesc& desc : form_.Desc().controls) {
-    auto it = controls_.find(desc.name);
-    if (it == controls_.end() || desc.tabOrder < 0 || desc.tabOrder >= best || !form_[desc.name].Visible())
-      continue;
-    best = desc.tabOrder;
-    first = it->second;
-  }
-  if (first) SetFocus(first);
+  const ControlDesc* first = form_.FirstTabStop();
+  if (auto it = first ? controls_.find(first->name) : controls_.end(); it != controls_.end()) SetFocus(it->second);
 }
 
 void FormWindow::ShowCentred() {
@@ -445,7 +435,7 @@ void FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
   const auto& menu = form_.Desc().menu;
   if (lParam == 0 && code == 1 && id >= kFirstShortcutId && id < kFirstShortcutId + 26) {
     // A shortcut key: the item of the menu shown that carries it.
-    const std::string key = std::string("Ctrl+") + static_cast<char>('A' + (id - kFirstShortcutId));
+    const std::string key = ShortcutName(static_cast<char>('A' + (id - kFirstShortcutId)));
     if (Component* item = form_.ShortcutTarget(key)) ClickFromScreen(form_, item->Name());
     return;
   }
@@ -518,33 +508,11 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case WM_ACTIVATE:
-      // The focus comes back to the control that had it.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        savedFocus_ = GetFocus();
-      } else if (savedFocus_ && IsChild(hwnd_, savedFocus_) && IsWindowVisible(savedFocus_)) {
-        SetFocus(savedFocus_);
-        return 0;
-      }
+      if (OnActivate(LOWORD(wParam) != WA_INACTIVE)) return 0;
       break;
-    case WM_DROPFILES: {
-      // The dropped files' paths, in UTF-8 as the program's paths are.
-      HDROP drop = reinterpret_cast<HDROP>(wParam);
-      std::vector<std::string> paths;
-      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-      for (UINT i = 0; i < count; ++i) {
-        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-        std::wstring path(length + 1, L'\0');
-        DragQueryFileW(drop, i, path.data(), length + 1);
-        path.resize(length);
-        paths.push_back(Utf8FromWide(path));
-      }
-      DragFinish(drop);
-      // The drop is answered once this message is over; the files run
-      // afterwards.
-      if (!busy_ && form_.TakesFiles())
-        CurrentPlatform().Later([this, paths] { DropFromScreen(form_, paths); });
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
       return 0;
-    }
     case WM_CLOSE:
       if (busy_) return 0;
       if (IsDialog()) {
@@ -557,6 +525,34 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return WindowBase::OnMessage(message, wParam, lParam);
+}
+
+bool FormWindow::OnActivate(bool active) {
+  // The focus comes back to the control that had it.
+  if (!active) {
+    savedFocus_ = GetFocus();
+    return false;
+  }
+  if (!savedFocus_ || !IsChild(hwnd_, savedFocus_) || !IsWindowVisible(savedFocus_)) return false;
+  SetFocus(savedFocus_);
+  return true;
+}
+
+void FormWindow::OnDropFiles(HDROP drop) {
+  // The dropped files' paths, in UTF-8 as the program's paths are.
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    DragQueryFileW(drop, i, path.data(), length + 1);
+    path.resize(length);
+    paths.push_back(Utf8FromWide(path));
+  }
+  DragFinish(drop);
+  // The drop is answered once this message is over; the files run
+  // afterwards.
+  if (!busy_ && form_.TakesFiles()) CurrentPlatform().Later([this, paths] { DropFromScreen(form_, paths); });
 }
 
 COLORREF FormWindow::StaticTextColour(HWND control) const {

@@ -11,6 +11,8 @@
 #include "platform/form.h"
 #include "platform/platform.h"
 #include "platform/win32/window_base.h"
+// After windows.h: HDROP.
+#include <shellapi.h>
 
 // The application's exception box: error icon, captioned with its title,
 // owned by no window.
@@ -52,6 +54,11 @@ class FormWindow : public FormView, public WindowBase {
 
  private:
   void OnCommand(WPARAM wParam, LPARAM lParam);
+  // The window activated or left: true when the focus went back to the
+  // control that had it.
+  bool OnActivate(bool active);
+  // Files dropped on the window, handed to the form afterwards.
+  void OnDropFiles(HDROP drop);
   void BuildControls();
   void BuildAccelerators();
   void RebuildMenu();

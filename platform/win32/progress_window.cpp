@@ -52,7 +52,16 @@ ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const
   const int w = outer.right - outer.left, h = outer.bottom - outer.top;
   const POINT at = CentredOver(owner, w, h);
 
-  Create(kProgressClass, instance, exStyle, WideFromUtf8(texts.caption), style, at.x, at.y, w, h, owner);
+  Create({.windowClass = kProgressClass,
+          .instance = instance,
+          .caption = WideFromUtf8(texts.caption),
+          .style = style,
+          .exStyle = exStyle,
+          .x = at.x,
+          .y = at.y,
+          .width = w,
+          .height = h,
+          .owner = owner});
   text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, margin, margin,
                           textWidth_, textHeight, hwnd_, nullptr, instance, nullptr);
   bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, margin, barTop, textWidth_, barHeight,

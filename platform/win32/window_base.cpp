@@ -26,11 +26,10 @@ void WindowBase::Register(const WindowClass& windowClass, HINSTANCE instance) {
   InitCommonControlsEx(&icc);
 }
 
-void WindowBase::Create(const WindowClass& windowClass, HINSTANCE instance, DWORD exStyle,
-                        const std::wstring& caption, DWORD style, int x, int y, int width, int height, HWND owner) {
-  Register(windowClass, instance);
-  hwnd_ = CreateWindowExW(exStyle, windowClass.name, caption.c_str(), style, x, y, width, height, owner, nullptr,
-                          instance, this);
+void WindowBase::Create(const WindowArguments& a) {
+  Register(a.windowClass, a.instance);
+  hwnd_ = CreateWindowExW(a.exStyle, a.windowClass.name, a.caption.c_str(), a.style, a.x, a.y, a.width, a.height,
+                          a.owner, nullptr, a.instance, this);
 }
 
 WindowBase::~WindowBase() { Destroy(); }

@@ -21,6 +21,19 @@ struct WindowClass {
   DWORD commonControls = 0;  // the common controls (ICC_...) its windows hold
 };
 
+// What a window of the port is made with: its class, caption, styles, place
+// and size in pixels, and the window it stays above (null: none).
+struct WindowArguments {
+  const WindowClass& windowClass;
+  HINSTANCE instance;
+  std::wstring caption;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+  int width = 0, height = 0;
+  HWND owner = nullptr;
+};
+
 class WindowBase {
  public:
   WindowBase(const WindowBase&) = delete;
@@ -37,9 +50,8 @@ class WindowBase {
   // Destroys the window if it is still there.
   virtual ~WindowBase();
 
-  // Makes the window, of `windowClass`, this object receiving its messages.
-  void Create(const WindowClass& windowClass, HINSTANCE instance, DWORD exStyle, const std::wstring& caption,
-              DWORD style, int x, int y, int width, int height, HWND owner);
+  // Makes the window, this object receiving its messages.
+  void Create(const WindowArguments& arguments);
   // Destroys the window without telling this object.
   void Destroy();
 

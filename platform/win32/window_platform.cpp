@@ -332,8 +332,12 @@ RunsWindow::RunsWindow(HINSTANCE instance, HWND owner, HFONT font, const RunsDia
     : instance_(instance), owner_(owner), font_(font) {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  Create(kRunsClass, instance, exStyle, WideFromUtf8(dialog.caption), style, CW_USEDEFAULT, CW_USEDEFAULT, 100, 100,
-         owner);
+  Create({.windowClass = kRunsClass,
+          .instance = instance,
+          .caption = WideFromUtf8(dialog.caption),
+          .style = style,
+          .exStyle = exStyle,
+          .owner = owner});
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   // Made in the order of the keyboard: each label just before its list.
   const std::wstring runLabel = WideFromUtf8(dialog.runLabel), againstLabel = WideFromUtf8(dialog.againstLabel);
