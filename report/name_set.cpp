@@ -1,10 +1,14 @@
 #include "report/name_set.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <stdexcept>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "platform/native_file.h"
 
@@ -15,9 +19,17 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << kBlockShift;
 static_assert(kBlockBytes == native::kLargePageBytes);  // NameSet::kBlockBytes
 
 constexpr unsigned kOffsetBits = 36;
+constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
 constexpr std::size_t kLengthBytes = 3;  // the most a length takes: 6 bits, then 7 a byte
 static_assert(NameSet::kMaxNameBytes < (std::size_t{1} << (6 + 7 * (kLengthBytes - 1))));
 static_assert(NameSet::kMaxNameBytes + kLengthBytes <= kBlockBytes);
+
+// A table's first size, and its load when it grows.
+constexpr unsigned kFirstBits = 4;
+constexpr double kMaxLoad = 0.95;
+// A table's slots are chosen by the top bits of the hash, which also make
+// its tag: a table has 2^28 slots at most.
+constexpr unsigned kMostBits = 64 - kOffsetBits;
 
 // The share of the names that table k takes: in proportion to 2^(k / kShards).
 double ShareOf(unsigned k) {
@@ -27,81 +39,70 @@ double ShareOf(unsigned k) {
   return std::exp2(static_cast<double>(k) / kShards) / total;
 }
 
+// Twelve bits of the hash (below those that choose a slot and make the tag)
+// choose the table, each its share (ShareOf).
+const std::array<unsigned char, 4096> kTableOf = [] {
+  std::array<unsigned char, 4096> of{};
+  double end = 0;
+  std::size_t at = 0;
+  for (unsigned k = 0; k < NameSet::kShards; ++k) {
+    end += ShareOf(k) * 4096;
+    for (; at < of.size() && (at < end || k == NameSet::kShards - 1); ++at) of[at] = static_cast<unsigned char>(k);
+  }
+  return of;
+}();
+
+std::size_t LimitOf(unsigned bits) {
+  return static_cast<std::size_t>(static_cast<double>(std::size_t{1} << bits) * kMaxLoad);
+}
+
 }  // namespace
 
-NameSet::NameSet() {
-  static_assert(sizeof(tsl::detail_robin_hash::bucket_entry<Ref, false>) == kBucketBytes);
-  tables_.reserve(kShards);
-  for (unsigned k = 0; k < kShards; ++k) {
-    tables_.emplace_back(0, Hash{this}, Equal{this}, BucketAllocator<Ref>(this, k));
-    tables_.back().max_load_factor(0.95f);
-  }
+NameSet::~NameSet() {
+  for (Table& t : tables_) native::FreeLarge(t.cells);
 }
 
-// Twelve bits of the hash (neither those that choose a bucket within a
-// table nor those of the tag) choose the table, each its share (ShareOf).
-unsigned NameSet::ShardOf(std::size_t hash) {
-  static const auto kTableOf = [] {
-    std::vector<unsigned char> of(4096);
-    double end = 0;
-    std::size_t at = 0;
-    for (unsigned k = 0; k < kShards; ++k) {
-      end += ShareOf(k) * 4096;
-      for (; at < of.size() && (at < end || k == kShards - 1); ++at) of[at] = static_cast<unsigned char>(k);
-    }
-    return of;
-  }();
-  return kTableOf[(hash >> 40) & 0xFFF];
-}
+unsigned NameSet::ShardOf(std::size_t hash) { return kTableOf[(hash >> 24) & 0xFFF]; }
 
 std::size_t NameSet::Size() const {
   std::size_t n = 0;
-  for (const Table& t : tables_) n += t.size();
+  for (const Table& t : tables_) n += t.size;
   return n;
 }
 
-std::size_t NameSet::HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+std::size_t NameSet::HashOf(std::string_view name) { return XXH3_64bits(name.data(), name.size()); }
 
-std::size_t NameSet::Hash::operator()(const Ref& r) const {
-  if (set->isAdding_ && std::memcmp(r.b, set->adding_.b, sizeof r.b) == 0) return set->addingHash_;
-  return HashOf(set->Bytes(r));
+// A look-up reads the slots from the first choice on, and compares the names
+// whose tag is the hash's, until a slot is empty or holds a name nearer to
+// its own first choice than the look-up is to its own (Robin Hood order).
+std::uint64_t* NameSet::Find(std::string_view name, std::size_t hash) const {
+  const Table& t = tables_[ShardOf(hash)];
+  if (!t.cells) return nullptr;
+  const std::size_t mask = (std::size_t{1} << t.bits) - 1;
+  std::size_t at = HomeOf(t, hash);
+  for (std::size_t distance = 0;; ++distance, at = (at + 1) & mask) {
+    const std::uint64_t slot = t.cells[at];
+    if (slot == 0 || ((at - HomeOfSlot(t, slot)) & mask) < distance) return nullptr;
+    if (SameTag(slot, hash)) {
+      const std::string_view held = NameAt(reinterpret_cast<const unsigned char*>(At((slot & kOffsetMask) - 1)));
+      if (held == name) return t.cells + at;
+    }
+  }
 }
 
-// The table's first choice of bucket for the hash: its count is a power of
-// two. The buckets are read here only to fetch memory into the cache early.
-const unsigned char* NameSet::BucketFor(std::size_t hash) const {
-  const unsigned shard = ShardOf(hash);
-  const std::size_t count = tables_[shard].bucket_count();
-  if (!buckets_[shard] || count == 0) return nullptr;
-  return static_cast<const unsigned char*>(buckets_[shard]) + (hash & (count - 1)) * kBucketBytes;
-}
-
-// Fetches the bytes of the names that a lookup of the hash will compare: a
-// lookup looks at each bucket from the first choice on, and compares the
-// names with the same tag as the hash, until a bucket's distance from its own
-// first choice is less than its distance from the lookup's. A bucket of
-// tsl::robin_set begins with that distance (a 16-bit number, negative when
-// the bucket is empty); the reference lies at valueOffset_, learnt from the
-// first insert. What is read here only decides what to fetch: were the layout
-// other than this, look-ups would be slower, never wrong, and an offset
-// outside the blocks is never fetched.
-void NameSet::PrefetchCandidates(std::size_t hash) const {
-  const unsigned char* b = BucketFor(hash);
-  if (!b || valueOffset_ == 0) return;
-  const unsigned shard = ShardOf(hash);
-  const unsigned char* const begin = static_cast<const unsigned char*>(buckets_[shard]);
-  const unsigned char* const end = begin + tables_[shard].bucket_count() * kBucketBytes;
-  for (std::int16_t k = 0; k < 8; ++k, b += kBucketBytes) {
-    if (b == end) b = begin;
-    std::int16_t dist;
-    std::memcpy(&dist, b, sizeof dist);
-    if (dist < k) return;
-    Ref r;
-    std::memcpy(r.b, b + valueOffset_, sizeof r.b);
-    if (TagOf(r) != TagOf(hash)) continue;  // not compared
-    const std::uint64_t offset = OffsetOf(r);
-    if ((offset >> kBlockShift) < blocks_.size())
-      __builtin_prefetch(blocks_[offset >> kBlockShift].get() + (offset & (kBlockBytes - 1)));
+// What is read here only decides what to fetch.
+void NameSet::PrefetchCandidate(std::size_t hash) const {
+  const Table& t = tables_[ShardOf(hash)];
+  if (!t.cells) return;
+  const std::size_t mask = (std::size_t{1} << t.bits) - 1;
+  std::size_t at = HomeOf(t, hash);
+  for (std::size_t distance = 0; distance < 8; ++distance, at = (at + 1) & mask) {
+    const std::uint64_t slot = t.cells[at];
+    if (slot == 0 || ((at - HomeOfSlot(t, slot)) & mask) < distance) return;
+    if (SameTag(slot, hash)) {
+      __builtin_prefetch(At((slot & kOffsetMask) - 1));
+      return;
+    }
   }
 }
 
@@ -112,20 +113,13 @@ std::size_t NameSet::InsertAll(std::span<const std::string_view> names) {
 }
 
 void NameSet::Reserve(std::size_t names) {
-  for (unsigned k = 0; k < kShards; ++k)
-    tables_[k].reserve(static_cast<std::size_t>(std::ceil(static_cast<double>(names) * ShareOf(k))));
-}
-
-std::uint64_t NameSet::OffsetOf(const Ref& r) {
-  std::uint64_t offset = 0;
-  for (int i = 4; i >= 0; --i) offset = offset << 8 | r.b[i];
-  return offset & ((std::uint64_t{1} << kOffsetBits) - 1);
-}
-
-std::string_view NameSet::Bytes(const Ref& r) const {
-  const std::uint64_t offset = OffsetOf(r);
-  return NameAt(reinterpret_cast<const unsigned char*>(blocks_[offset >> kBlockShift].get() +
-                                                       (offset & (kBlockBytes - 1))));
+  for (unsigned k = 0; k < kShards; ++k) {
+    Table& t = tables_[k];
+    const auto want = static_cast<std::size_t>(std::ceil(static_cast<double>(names) * ShareOf(k)));
+    unsigned bits = std::max(t.bits, kFirstBits);
+    while (LimitOf(bits) < want && bits < kMostBits) ++bits;
+    if (bits != t.bits) Grow(t, bits);
+  }
 }
 
 std::string_view NameSet::NameAt(const unsigned char* p) {
@@ -138,19 +132,10 @@ std::string_view NameSet::NameAt(const unsigned char* p) {
   return {reinterpret_cast<const char*>(p), length};
 }
 
-bool NameSet::Find(std::string_view name, std::size_t hash) const {
-  lookupTag_ = TagOf(hash);
-  const Table& table = tables_[ShardOf(hash)];
-  return table.find(name, hash) != table.end();
-}
-
 bool NameSet::Take(std::string_view name, std::size_t hash) {
-  lookupTag_ = TagOf(hash);
-  const Table& table = tables_[ShardOf(hash)];
-  const auto at = table.find(name, hash);
-  if (at == table.end()) return false;
-  const std::uint64_t offset = OffsetOf(*at);
-  auto& first = reinterpret_cast<unsigned char&>(blocks_[offset >> kBlockShift][offset & (kBlockBytes - 1)]);
+  const std::uint64_t* slot = Find(name, hash);
+  if (!slot) return false;
+  auto& first = const_cast<unsigned char&>(*reinterpret_cast<const unsigned char*>(At((*slot & kOffsetMask) - 1)));
   if (first & kTakenBit) return false;
   first |= kTakenBit;
   return true;
@@ -162,13 +147,55 @@ bool NameSet::Insert(std::string_view name, std::size_t hash) {
   try {
     Add(name, hash);
   } catch (const std::bad_alloc&) {
-    isAdding_ = false;
     throw NamesOutOfMemory(Size(), MemoryBytes());
   }
   return true;
 }
 
+// Puts a slot in its place in a table with room for it: from its first
+// choice on, it takes the place of the first slot nearer to its own first
+// choice, which goes on the same way.
+void NameSet::Place(Table& t, std::uint64_t slot) {
+  const std::size_t mask = (std::size_t{1} << t.bits) - 1;
+  std::size_t at = HomeOfSlot(t, slot);
+  for (std::size_t distance = 0;; ++distance, at = (at + 1) & mask) {
+    std::uint64_t& here = t.cells[at];
+    if (here == 0) {
+      here = slot;
+      return;
+    }
+    const std::size_t hereDistance = (at - HomeOfSlot(t, here)) & mask;
+    if (hereDistance < distance) {
+      std::swap(here, slot);
+      distance = hereDistance;
+    }
+  }
+}
+
+// The slots move to a table of 2^bits; the names are not read. The old
+// slots are given back after the new ones are taken.
+void NameSet::Grow(Table& t, unsigned bits) {
+  if (bits > kMostBits) throw std::length_error("NameSet: too many names");
+  const std::size_t count = std::size_t{1} << bits;
+  auto* cells = static_cast<std::uint64_t*>(native::AllocateLarge(count * kSlotBytes));
+  if (!cells) throw std::bad_alloc();
+  std::memset(cells, 0, count * kSlotBytes);
+  slotBytes_ += count * kSlotBytes;
+  NotePeak();
+  Table grown{cells, bits, t.size, LimitOf(bits)};
+  if (t.cells) {
+    const std::size_t oldCount = std::size_t{1} << t.bits;
+    for (std::size_t i = 0; i < oldCount; ++i)
+      if (t.cells[i] != 0) Place(grown, t.cells[i]);
+    native::FreeLarge(t.cells);
+    slotBytes_ -= oldCount * kSlotBytes;
+  }
+  t = grown;
+}
+
 void NameSet::Add(std::string_view name, std::size_t hash) {
+  Table& t = tables_[ShardOf(hash)];
+  if (t.size >= t.limit) Grow(t, t.cells ? t.bits + 1 : kFirstBits);
   // The name goes after the bytes in use.
   if (blocks_.empty() || used_ + kLengthBytes + name.size() > kBlockBytes) {
     if ((blocks_.size() + 1) << kBlockShift > std::uint64_t{1} << kOffsetBits)
@@ -188,29 +215,18 @@ void NameSet::Add(std::string_view name, std::size_t hash) {
   if (!name.empty()) std::memcpy(p, name.data(), name.size());
   used_ = static_cast<std::size_t>(reinterpret_cast<char*>(p) - blocks_.back().get()) + name.size();
   nameBytes_ += name.size();
-
-  const std::uint64_t tagged = offset | std::uint64_t{TagOf(hash)} << kOffsetBits;
-  for (int i = 0; i < 5; ++i) adding_.b[i] = static_cast<unsigned char>(tagged >> (8 * i));
-  addingHash_ = hash;
-  isAdding_ = true;
-  const unsigned shard = ShardOf(hash);
-  const auto at = tables_[shard].insert(adding_).first;
-  isAdding_ = false;
-  if (valueOffset_ == 0)
-    valueOffset_ = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&*at) -
-                                            static_cast<const unsigned char*>(buckets_[shard])) % kBucketBytes;
+  Place(t, (hash & ~kOffsetMask) | (offset + 1));
+  ++t.size;
 }
 
 std::size_t NameSet::MemoryBytes() const {
-  std::size_t buckets = 0;
-  for (const Table& t : tables_) buckets += t.bucket_count();
-  return blocks_.size() * kBlockBytes + buckets * kBucketBytes;
+  std::size_t cellCount = 0;
+  for (const Table& t : tables_)
+    if (t.cells) cellCount += std::size_t{1} << t.bits;
+  return blocks_.size() * kBlockBytes + cellCount * kSlotBytes;
 }
 
-DistinctNameCounter::DistinctNameCounter(bool ownThread)
-    : batchBytes_(ownThread ? kBatchBytes : kOwnBatchBytes),
-      batchNames_(ownThread ? kBatchNames : kOwnBatchNames),
-      batch_(FreshBatch()) {
+DistinctNameCounter::DistinctNameCounter(bool ownThread) : ownThread_(ownThread), batch_(FreshBatch()) {
   if (ownThread) thread_ = native::StartThreadWithoutSignals([this] { Count(); });
 }
 
@@ -223,11 +239,8 @@ DistinctNameCounter::~DistinctNameCounter() {
   if (thread_.joinable()) thread_.join();
 }
 
-DistinctNameCounter::Batch DistinctNameCounter::FreshBatch() {
-  Batch batch;
-  batch.bytes = std::make_unique_for_overwrite<char[]>(batchBytes_ + NameSet::kMaxNameBytes);
-  batch.names.reserve(batchNames_);
-  return batch;
+NameBatch DistinctNameCounter::FreshBatch() const {
+  return ownThread_ ? NameBatch(kBatchBytes, kBatchNames) : NameBatch();
 }
 
 void DistinctNameCounter::Hand() {
@@ -235,56 +248,51 @@ void DistinctNameCounter::Hand() {
     // The names are in the set, or the set threw: either way the batch is
     // done with.
     struct Emptied {
-      Batch& batch;
-      ~Emptied() {
-        batch.used = 0;
-        batch.names.clear();
-      }
+      NameBatch& batch;
+      ~Emptied() { batch.Clear(); }
     } emptied{batch_};
-    set_.InsertAll(batch_.names);
+    set_.InsertAll(batch_.Names());
     return;
   }
-  Batch next;
+  std::optional<NameBatch> next;
   {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return full_.size() < kWaitingBatches || failure_; });
     if (failure_) {  // the count has failed: Finish() will say so
-      batch_.used = 0;
-      batch_.names.clear();
+      batch_.Clear();
       return;
     }
     full_.push_back(std::move(batch_));
     if (!spare_.empty()) {
-      next = std::move(spare_.back());
+      next.emplace(std::move(spare_.back()));
       spare_.pop_back();
     }
   }
   changed_.notify_all();
-  batch_ = next.bytes ? std::move(next) : FreshBatch();
+  batch_ = next ? std::move(*next) : FreshBatch();
 }
 
 void DistinctNameCounter::Count() {
   for (;;) {
-    Batch batch;
+    std::optional<NameBatch> batch;
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return !full_.empty() || ending_; });
       if (abandoned_ || full_.empty()) return;
-      batch = std::move(full_.front());
+      batch.emplace(std::move(full_.front()));
       full_.pop_front();
     }
     try {
-      set_.InsertAll(batch.names);
+      set_.InsertAll(batch->Names());
     } catch (...) {
       std::lock_guard lock(mutex_);
       failure_ = std::current_exception();
     }
-    batch.used = 0;
-    batch.names.clear();
+    batch->Clear();
     bool failed;
     {
       std::lock_guard lock(mutex_);
-      spare_.push_back(std::move(batch));
+      spare_.push_back(std::move(*batch));
       failed = failure_ != nullptr;
     }
     changed_.notify_all();
@@ -293,7 +301,7 @@ void DistinctNameCounter::Count() {
 }
 
 std::size_t DistinctNameCounter::Finish() {
-  if (!batch_.names.empty()) Hand();
+  if (!batch_.Empty()) Hand();
   if (!thread_.joinable()) return set_.Size();
   {
     std::lock_guard lock(mutex_);

@@ -3,19 +3,23 @@
 //
 // The bytes of every distinct name are kept once, each after its length (and
 // a mark: taken or not), in blocks of 2 MiB, large pages where the system
-// gives them (native::AllocateLarge); open-addressing tables
-// (tsl::robin_set) hold a 5-byte reference to each. A name costs no
+// gives them (native::AllocateLarge). Open-addressing tables (linear
+// probing, Robin Hood order) hold an 8-byte slot for each: the name's offset
+// in the blocks (36 bits) and 28 bits of its hash. The hash bits choose the
+// name's first slot, so that a table grows without reading a name, and a
+// name's bytes are compared only when all 28 match. A name costs no
 // allocation of its own, and the set holds the names' bytes plus about 1
 // byte of length and 8 / load-factor bytes of table per distinct name.
 //
-// The references are spread over kShards tables by bits of the names' hash,
-// in shares that grow by equal steps over one doubling (the largest takes
-// twice the smallest's share). Each table doubles when its load reaches 0.95,
-// but at a different count of names from the others, so that at any count
-// their loads lie evenly between 0.475 and 0.95: about 12 bytes of table a
-// name, never the 17 of one table that has just doubled. One table grows at
-// a time, so that its old and new buckets together add at most a few bytes
-// a name, and only for a moment. The names of a set may take up to 64 GiB.
+// The slots are spread over kShards tables by other bits of the names'
+// hash, in shares that grow by equal steps over one doubling (the largest
+// takes twice the smallest's share). Each table doubles when its load
+// reaches 0.95, but at a different count of names from the others, so that
+// at any count their loads lie evenly between 0.475 and 0.95: about 12 bytes
+// of table a name, never the 17 of one table that has just doubled. One
+// table grows at a time, so that its old and new slots together add at most
+// a few bytes a name, and only for a moment. The names of a set may take up
+// to 64 GiB.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +39,6 @@
 #include <thread>
 #include <vector>
 
-#include <tsl/robin_set.h>
-
 #include "platform/native_file.h"
 
 // Thrown by a NameSet when the memory for one more name cannot be had: how
@@ -53,16 +55,17 @@ class NameSet {
   // The longest name the set takes; longer ones throw std::length_error.
   static constexpr std::size_t kMaxNameBytes = 65535;
 
-  NameSet();
-  NameSet(const NameSet&) = delete;  // the table's functions point into the set
+  NameSet() = default;
+  ~NameSet();
+  NameSet(const NameSet&) = delete;
   NameSet& operator=(const NameSet&) = delete;
 
   // Adds the name unless the set holds it; true when it was new. Throws
   // NamesOutOfMemory when there is no memory for it.
   bool Insert(std::string_view name) { return Insert(name, HashOf(name)); }
   // Adds each name in turn, as Insert does; returns how many were new. Faster
-  // than one Insert after another: the table's buckets for the next names are
-  // fetched into the cache while a name is looked up.
+  // than one Insert after another: the slots and the names that the next
+  // look-ups read are fetched into the cache while a name is looked up.
   std::size_t InsertAll(std::span<const std::string_view> names);
   bool Contains(std::string_view name) const { return Find(name, HashOf(name)); }
   // Makes room in the tables for `names` names at once, so that they do not
@@ -94,99 +97,55 @@ class NameSet {
   std::size_t Size() const;
   // The bytes of the names held, their lengths not counted.
   std::size_t NameBytes() const { return nameBytes_; }
-  // Bytes held: the blocks of names and the tables' buckets.
+  // Bytes held: the blocks of names and the tables' slots.
   std::size_t MemoryBytes() const;
   // The most bytes held at any moment, also while a table grew and held its
-  // old buckets and its new ones.
+  // old slots and its new ones.
   std::size_t PeakMemoryBytes() const { return peakBytes_; }
 
   static constexpr unsigned kShards = 16;
 
  private:
-  // Where a name lies, in 5 bytes, little end first: its offset over all the
-  // blocks (36 bits), and 4 bits of its hash, which spare most comparisons of
-  // names that are not the one looked up. Byte-aligned, so that a bucket of
-  // the table takes 8 bytes.
-  struct Ref {
-    unsigned char b[5];
+  // A table of one shard: 2^bits slots (cells), each 0 (empty) or a name's offset
+  // plus one (the low kOffsetBits) under the top 28 bits of its hash.
+  struct Table {
+    std::uint64_t* cells = nullptr;
+    unsigned bits = 0;
+    std::size_t size = 0;
+    std::size_t limit = 0;  // the names it holds before it grows
   };
-  struct Hash {
-    using is_transparent = void;
-    const NameSet* set;
-    std::size_t operator()(std::string_view name) const { return HashOf(name); }
-    std::size_t operator()(const Ref& r) const;
-  };
-  // A name looked up by its bytes is compared only while Lookup() is set.
-  struct Equal {
-    using is_transparent = void;
-    const NameSet* set;
-    bool operator()(const Ref& a, const Ref& b) const {
-      return TagOf(a) == TagOf(b) && set->Bytes(a) == set->Bytes(b);
-    }
-    bool operator()(const Ref& a, std::string_view b) const {
-      return TagOf(a) == set->lookupTag_ && set->Bytes(a) == b;
-    }
-    bool operator()(std::string_view a, const Ref& b) const { return (*this)(b, a); }
-  };
-  // The standard allocator, remembering the latest allocation of its table:
-  // a table allocates nothing but its array of buckets, so that is where
-  // they lie. It counts the bytes of buckets allocated, for the peak.
-  template <class T>
-  struct BucketAllocator {
-    using value_type = T;
-    NameSet* set;
-    unsigned shard;
-    BucketAllocator(NameSet* s, unsigned k) : set(s), shard(k) {}
-    template <class U>
-    BucketAllocator(const BucketAllocator<U>& o) : set(o.set), shard(o.shard) {}
-    T* allocate(std::size_t n) {
-      if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
-      T* p = static_cast<T*>(native::AllocateLarge(n * sizeof(T)));
-      if (!p && n != 0) throw std::bad_alloc();
-      set->buckets_[shard] = p;
-      set->bucketBytes_ += n * sizeof(T);
-      set->NotePeak();
-      return p;
-    }
-    void deallocate(T* p, std::size_t n) {
-      set->bucketBytes_ -= n * sizeof(T);
-      native::FreeLarge(p);
-    }
-    friend bool operator==(const BucketAllocator& a, const BucketAllocator& b) {
-      return a.set == b.set && a.shard == b.shard;
-    }
-  };
-  // The hash is not stored: it would make a bucket 12 bytes instead of 8.
-  using Table = tsl::robin_set<Ref, Hash, Equal, BucketAllocator<Ref>, false>;
-
-  static constexpr std::size_t kBucketBytes = 8;
+  static constexpr unsigned kOffsetBits = 36;
+  static constexpr unsigned kTagBits = 64 - kOffsetBits;
+  static constexpr std::size_t kSlotBytes = sizeof(std::uint64_t);
+  static constexpr std::size_t kBlockBytes = native::kLargePageBytes;  // a block of names
 
   static std::size_t HashOf(std::string_view name);
-  static unsigned TagOf(std::size_t hash) { return static_cast<unsigned>(hash >> 60); }
   static unsigned ShardOf(std::size_t hash);
+  // The slot that a name of this hash is looked for from.
+  static std::size_t HomeOf(const Table& t, std::size_t hash) { return hash >> (64 - t.bits); }
+  static std::size_t HomeOfSlot(const Table& t, std::uint64_t slot) { return slot >> (64 - t.bits); }
+  static bool SameTag(std::uint64_t slot, std::size_t hash) { return (slot ^ hash) >> kOffsetBits == 0; }
   void NotePeak() {
-    const std::size_t now = blocks_.size() * kBlockBytes + bucketBytes_;
+    const std::size_t now = blocks_.size() * kBlockBytes + slotBytes_;
     if (now > peakBytes_) peakBytes_ = now;
   }
-  static constexpr std::size_t kBlockBytes = native::kLargePageBytes;  // a block of names
-  static unsigned TagOf(const Ref& r) { return r.b[4] >> 4; }
-  static std::uint64_t OffsetOf(const Ref& r);
   bool Insert(std::string_view name, std::size_t hash);
   bool Take(std::string_view name, std::size_t hash);
   // Calls op(name, hash) for each name in turn, each name's hash computed
-  // and its bucket fetched kAhead names before, and the names in and after
-  // that bucket half way.
+  // and its first slot fetched kAhead names before, and the name that its
+  // look-up will compare half way.
   template <class Op>
   void Prefetched(std::span<const std::string_view> names, Op&& op) {
-    constexpr std::size_t kAhead = 16, kHalf = kAhead / 2;
+    constexpr std::size_t kAhead = 32, kHalf = kAhead / 2;
     std::size_t hashes[kAhead];
     for (std::size_t i = 0; i < names.size() + kAhead; ++i) {
       // names[i - kAhead] leaves the slot that names[i] takes.
       if (i >= kAhead) op(names[i - kAhead], hashes[i % kAhead]);
-      if (i >= kHalf && i - kHalf < names.size()) PrefetchCandidates(hashes[(i - kHalf) % kAhead]);
+      if (i >= kHalf && i - kHalf < names.size()) PrefetchCandidate(hashes[(i - kHalf) % kAhead]);
       if (i < names.size()) {
-        hashes[i % kAhead] = HashOf(names[i]);
-        if (const unsigned char* b = BucketFor(hashes[i % kAhead])) __builtin_prefetch(b);
+        const std::size_t hash = hashes[i % kAhead] = HashOf(names[i]);
+        const Table& t = tables_[ShardOf(hash)];
+        if (t.cells) __builtin_prefetch(t.cells + HomeOf(t, hash));
       }
     }
   }
@@ -205,10 +164,15 @@ class NameSet {
     }
   }
   void Add(std::string_view name, std::size_t hash);  // a name not held yet
-  bool Find(std::string_view name, std::size_t hash) const;
-  const unsigned char* BucketFor(std::size_t hash) const;
-  void PrefetchCandidates(std::size_t hash) const;
-  std::string_view Bytes(const Ref& r) const;
+  // The slot of the name in its table, or none.
+  std::uint64_t* Find(std::string_view name, std::size_t hash) const;
+  void Place(Table& t, std::uint64_t slot);
+  void Grow(Table& t, unsigned bits);
+  // Fetches the bytes of the name that a look-up of the hash will compare.
+  void PrefetchCandidate(std::size_t hash) const;
+  const char* At(std::uint64_t offset) const {
+    return blocks_[offset / kBlockBytes].get() + offset % kBlockBytes;
+  }
   // A name's bytes follow its length: 6 bits in the first byte, 7 in each
   // byte after it; the first byte's top bit says that more follow, and the
   // bit below it that the name is taken.
@@ -222,17 +186,48 @@ class NameSet {
   std::size_t used_ = 0;  // bytes in use in the last block
   std::size_t nameBytes_ = 0;
   std::vector<std::uint32_t> blockUsed_;  // and in each block before it
-  // The tag of the name being looked up; the name being added and its hash,
-  // which the table asks for again.
-  mutable unsigned lookupTag_ = 0;
-  Ref adding_{};
-  std::size_t addingHash_ = 0;
-  bool isAdding_ = false;
-  const void* buckets_[kShards] = {};
-  std::size_t bucketBytes_ = 0;  // allocated, old arrays of a growing table included
+  std::size_t slotBytes_ = 0;  // allocated, old slots of a growing table included
   std::size_t peakBytes_ = 0;
-  std::size_t valueOffset_ = 0;  // where a bucket holds its reference; 0 until known
-  std::vector<Table> tables_;
+  Table tables_[kShards];
+};
+
+// Names copied into a buffer of their own, to be put into a NameSet (or
+// looked up in one) together, which overlaps their look-ups (InsertAll,
+// TakeAll). The buffer's bytes never move: it holds a full batch and one
+// more name of the longest kind (NameSet::kMaxNameBytes, the most it takes).
+class NameBatch {
+ public:
+  // A batch put in a set at once stays in the processor's caches.
+  static constexpr std::size_t kBytes = 16 * 1024;
+  static constexpr std::size_t kNames = 512;
+
+  explicit NameBatch(std::size_t bytes = kBytes, std::size_t names = kNames)
+      : bytes_(std::make_unique_for_overwrite<char[]>(bytes + NameSet::kMaxNameBytes)),
+        fullBytes_(bytes),
+        fullNames_(names) {
+    names_.reserve(names);
+  }
+  // Copies the name in; true when the batch is full, to be handed on and
+  // cleared.
+  bool Add(std::string_view name) {
+    char* at = bytes_.get() + used_;
+    if (!name.empty()) std::memcpy(at, name.data(), name.size());
+    used_ += name.size();
+    names_.emplace_back(at, name.size());
+    return used_ >= fullBytes_ || names_.size() >= fullNames_;
+  }
+  std::span<const std::string_view> Names() const { return names_; }
+  bool Empty() const { return names_.empty(); }
+  void Clear() {
+    used_ = 0;
+    names_.clear();
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t used_ = 0;
+  std::size_t fullBytes_, fullNames_;
+  std::vector<std::string_view> names_;
 };
 
 // Collects the distinct names that a run finds, in the order first found,
@@ -260,13 +255,7 @@ class DistinctNameCounter {
   void Add(std::string_view name) {
     if (name.size() > NameSet::kMaxNameBytes) throw std::length_error("DistinctNameCounter: name too long");
     if (name.size() > longest_) longest_ = name.size();
-    // A batch's bytes never move, and hold a full batch and one more name of
-    // the longest kind.
-    char* at = batch_.bytes.get() + batch_.used;
-    if (!name.empty()) std::memcpy(at, name.data(), name.size());
-    batch_.used += name.size();
-    batch_.names.emplace_back(at, name.size());
-    if (batch_.used >= batchBytes_ || batch_.names.size() == batchNames_) Hand();
+    if (batch_.Add(name)) Hand();
   }
   // Waits for every name added to be in the set; the number of distinct
   // ones. Rethrows what the set threw (std::length_error past its 64 GiB).
@@ -280,27 +269,19 @@ class DistinctNameCounter {
   // Batches for the thread: large, so that it seldom waits on the lock.
   static constexpr std::size_t kBatchBytes = 256 * 1024;
   static constexpr std::size_t kBatchNames = 8192;
-  // A batch put in the set at once stays in the processor's caches.
-  static constexpr std::size_t kOwnBatchBytes = 16 * 1024;
-  static constexpr std::size_t kOwnBatchNames = 512;
   static constexpr std::size_t kWaitingBatches = 4;
 
-  struct Batch {
-    std::unique_ptr<char[]> bytes;
-    std::size_t used = 0;
-    std::vector<std::string_view> names;  // in `bytes`
-  };
-  Batch FreshBatch();
+  NameBatch FreshBatch() const;
   void Hand();
   void Count();
 
-  std::size_t batchBytes_, batchNames_;
+  bool ownThread_;
   std::size_t longest_ = 0;
-  Batch batch_;  // being filled by the caller
+  NameBatch batch_;  // being filled by the caller
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Batch> full_;   // handed to the thread, oldest first
-  std::vector<Batch> spare_;  // counted, to be filled again
+  std::deque<NameBatch> full_;   // handed to the thread, oldest first
+  std::vector<NameBatch> spare_;  // counted, to be filled again
   bool ending_ = false;       // no more batches come
   bool abandoned_ = false;    // the count is not wanted
   std::exception_ptr failure_;

@@ -222,27 +222,19 @@ std::optional<RecordError> CompareRuns(const RunRecord& latest, const RunRecord&
                                        OnGone&& onGone, RunComparison& result) {
   result = {};
   NameSet before;
-  // The names of each run go to the set in batches, whose lookups the set
-  // overlaps (InsertAll, TakeAll). The batch's bytes never move: it is
-  // handed over before a name could overflow them.
-  constexpr std::size_t kBatchBytes = 256 * 1024;
-  const auto bytes = std::make_unique_for_overwrite<char[]>(kBatchBytes + NameSet::kMaxNameBytes);
-  std::size_t used = 0;
-  std::vector<std::string_view> batch;
+  // The names of each run go to the set in batches, whose look-ups the set
+  // overlaps.
+  NameBatch batch;
   const auto handOver = [&](const auto& use) {
     use();
-    batch.clear();
-    used = 0;
+    batch.Clear();
   };
   const auto batched = [&](const auto& use) {
     return [&](std::string_view name) {
-      std::memcpy(bytes.get() + used, name.data(), name.size());
-      batch.emplace_back(bytes.get() + used, name.size());
-      used += name.size();
-      if (used >= kBatchBytes) handOver(use);
+      if (batch.Add(name)) handOver(use);
     };
   };
-  const auto insert = [&] { before.InsertAll(batch); };
+  const auto insert = [&] { before.InsertAll(batch.Names()); };
   // The header's count, which ReadRecordNames has checked against the
   // file's size before the first name, sizes the set's tables once.
   bool reserved = false;
@@ -258,7 +250,7 @@ std::optional<RecordError> CompareRuns(const RunRecord& latest, const RunRecord&
   // A name that the latest record lists twice counts once: a new name is
   // added to the set, taken, so that its second line finds it as taken.
   const auto take = [&] {
-    before.TakeAll(batch, [&](std::string_view name, bool held) {
+    before.TakeAll(batch.Names(), [&](std::string_view name, bool held) {
       if (held) {
         ++result.unchanged;
       } else if (before.Insert(name)) {
