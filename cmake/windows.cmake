@@ -6,11 +6,9 @@
 
 set(SRC ${CMAKE_SOURCE_DIR})
 
-# The header-only hash tables of Debian's robin-map-dev: their folder alone,
-# copied into the build, since /usr/include as a whole holds Linux's headers.
-find_path(TSL_ROBIN_MAP_INCLUDE tsl/robin_set.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-file(COPY ${TSL_ROBIN_MAP_INCLUDE}/tsl DESTINATION ${CMAKE_BINARY_DIR}/header-only)
-# The hash of the files put in place (Debian's libxxhash-dev, used header-only).
+# XXH3 (Debian's libxxhash-dev, used header-only; copied alone, since
+# /usr/include as a whole holds Linux's headers): the names' hash and the
+# digest of the files put in place.
 find_path(XXHASH_INCLUDE xxhash.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(COPY ${XXHASH_INCLUDE}/xxhash.h DESTINATION ${CMAKE_BINARY_DIR}/header-only)
 target_include_directories(brindlemark_engine SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/header-only)
