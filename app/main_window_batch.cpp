@@ -89,6 +89,13 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
     bool value;
     ~Restore() { flag = value; }
   } restore{running_, wasRunning};
+  std::optional<std::string> shown;
+  while (RunBatchOnce(action, chosen, shown)) FindSecureLinks();
+  return shown;
+}
+
+bool TForm1::RunBatchOnce(BatchAction action, const std::vector<std::string>& chosen,
+                          std::optional<std::string>& shown) {
   BatchRequest request = BuildBatchRequest({DataPath(""), Conf, RemoveRepeats}, action, chosen);
   // The run that asks whether to find https: links too is not kept on Yes.
   request.recordMayBeWithdrawn = true;
@@ -103,26 +110,27 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
   }
   stageTexts.push_back(BatchStageText(BatchStage::NameList, request.files.names));
   BatchOutcome outcome;
+  FolderLock lock;
   skippedLinks_ = skippedHosts_ = 0;
   ShowSkippedLinks();
   try {
     CurrentPlatform().RunWithProgress(this, BatchProgressTexts(action), [&](WorkProgress& progress) {
       StagesInProgress observer(progress, stageTexts);
-      outcome = RunBatch(request, observer);
+      outcome = RunBatch(request, lock, observer);
     });
   } catch (const std::bad_alloc&) {
     // The run gave its files up as the exception left it.
     CurrentPlatform().MessageBox(OutOfMemoryText(InterfaceLanguage), ApplicationTitle());
-    return std::nullopt;
+    return false;
   }
   AddressCount = outcome.addressCount;
   ShowSettleNotice({outcome.previousSetRestored, outcome.journalSetAside});
   if (outcome.error) {
     WarnFileProblem(InterfaceLanguage, *outcome.error);
-    return std::nullopt;
+    return false;
   }
   // A cancelled run shows nothing.
-  if (outcome.cancelled) return std::nullopt;
+  if (outcome.cancelled) return false;
   // The files are in place; only the history lacks this run.
   if (outcome.historyError)
     CurrentPlatform().MessageBox(HistoryNotKeptText(InterfaceLanguage, *outcome.historyError), ApplicationTitle());
@@ -139,22 +147,21 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
     const BoxText question = SecureLinksQuestion(InterfaceLanguage);
     if (CurrentPlatform().AskYesNo(question.text, question.caption)) {
       if (auto e = WithdrawAskedRecord(outcome)) WarnFileProblem(InterfaceLanguage, *e);
-      outcome.lock.Release();
-      FindSecureLinks();
-      return RunBatchSteps(action, chosen);
+      return true;
     }
   } else if (outcome.addressCount == 0) {
     // Nothing found at all: said, and nothing is opened.
     std::string sources;
     for (const std::string& s : request.sources) sources += (sources.empty() ? "" : "\n") + s;
     CurrentPlatform().MessageBox(NoAddressesText(InterfaceLanguage, sources), ApplicationTitle());
-    return std::nullopt;
+    return false;
   }
   if (auto e = KeepAskedRecord(outcome, request))
     CurrentPlatform().MessageBox(HistoryNotKeptText(InterfaceLanguage, *e), ApplicationTitle());
   // A data directory given relative to the working folder reaches the
   // program that shows the file as a whole path.
-  return AbsolutePath(outcome.fileToShow);
+  shown = AbsolutePath(outcome.fileToShow);
+  return false;
 }
 
 std::optional<std::string> TForm1::ProcessDataFile(BatchAction action) {
@@ -257,14 +264,6 @@ void TForm1::ShowChanges() {
   const auto chosen = [&](int index) { return records.at(static_cast<std::size_t>(index)); };
   RunRecord latest = chosen(dialog.run), previous = chosen(dialog.against);
 
-  const std::array<std::string, 9> w = ChangesWords(InterfaceLanguage);
-  const std::array<std::string, 2> sections = ChangesSectionWords(InterfaceLanguage);
-  ChangesReportTexts texts{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], sections[0], sections[1]};
-  const std::array<std::string, 4> p = ChangesPairWords(InterfaceLanguage);
-  texts.pair = p[0];
-  texts.secureDiffer = p[1];
-  texts.httpsOn = p[2];
-  texts.httpsOff = p[3];
   const std::string report = DataPath("changes.html");
   ChangesOutcome outcome;
   {
@@ -281,7 +280,8 @@ void TForm1::ShowChanges() {
       }
     }
     try {
-      outcome = WriteChanges(latest, previous, report, ReportCounterUrls(Conf), texts, nullptr);
+      outcome = WriteChanges(latest, previous, report, ReportCounterUrls(Conf), ChangesWords(InterfaceLanguage),
+                             nullptr);
     } catch (const std::bad_alloc&) {
       warn(OutOfMemoryText(InterfaceLanguage));
       return;

@@ -39,7 +39,6 @@ struct FileError {
   FileAction action = FileAction::Open;
   std::string path;
   int code = 0;
-  std::string Reason() const;  // the system's text for the code
   bool operator==(const FileError&) const = default;
 };
 

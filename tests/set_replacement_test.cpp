@@ -22,6 +22,7 @@
 #include "report/batch_run.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
+#include "texts/interface_text.h"
 
 namespace {
 
@@ -315,7 +316,7 @@ TEST(SettleJournal, NotARegularFile) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->path, journal);
     EXPECT_EQ(e->code, native::kNotRegularFile);
-    EXPECT_EQ(e->Reason(), "not a regular file");
+    EXPECT_EQ(PlainReasonText(e->code), "not a regular file");
   }
 }
 #endif
