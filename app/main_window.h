@@ -14,6 +14,7 @@
 #include "settings/settings.h"
 #include "store/set_replacement.h"
 #include "texts/interface_text.h"
+#include "texts/warning_boxes.h"
 
 class TForm1 : public Form {
  public:
@@ -94,6 +95,10 @@ class TForm1 : public Form {
   // A run on the chosen files, read in turn as one source, or on the data
   // file without any.
   std::optional<std::string> RunBatchSteps(BatchAction action, const std::vector<std::string>& chosen);
+  // One run of it, its lock held until the function returns: true when the
+  // person asked to run again finding https: links too; else `shown` is the
+  // file to show, if any.
+  bool RunBatchOnce(BatchAction action, const std::vector<std::string>& chosen, std::optional<std::string>& shown);
   // The first start's dialog until it gives a path that ends in
   // "indata.txt" and whose file exists (made empty when missing); nullopt
   // on a cancel.

@@ -92,6 +92,13 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
     bool value;
     ~Restore() { flag = value; }
   } restore{running_, wasRunning};
+  std::optional<std::string> shown;
+  while (RunBatchOnce(action, chosen, shown)) FindSecureLinks();
+  return shown;
+}
+
+bool TForm1::RunBatchOnce(BatchAction action, const std::vector<std::string>& chosen,
+                          std::optional<std::string>& shown) {
   BatchRequest request = BuildBatchRequest({DataPath(""), Conf, RemoveRepeats}, action, chosen);
   // The run that asks whether to find https: links too is not kept on Yes.
   request.recordMayBeWithdrawn = true;
@@ -106,26 +113,27 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
   }
   stageTexts.push_back(BatchStageText(BatchStage::NameList, request.files.names));
   BatchOutcome outcome;
+  FolderLock lock;
   skippedLinks_ = skippedHosts_ = 0;
   ShowSkippedLinks();
   try {
     CurrentPlatform().RunWithProgress(this, BatchProgressTexts(action), [&](WorkProgress& progress) {
       StagesInProgress observer(progress, stageTexts);
-      outcome = RunBatch(request, observer);
+      outcome = RunBatch(request, lock, observer);
     });
   } catch (const std::bad_alloc&) {
     // The run gave its files up as the exception left it.
     CurrentPlatform().MessageBox(OutOfMemoryText(InterfaceLanguage), ApplicationTitle());
-    return std::nullopt;
+    return false;
   }
   AddressCount = outcome.addressCount;
   ShowSettleNotice({outcome.previousSetRestored, outcome.journalSetAside});
   if (outcome.error) {
     WarnFileProblem(InterfaceLanguage, *outcome.error);
-    return std::nullopt;
+    return false;
   }
   // A cancelled run shows nothing.
-  if (outcome.cancelled) return std::nullopt;
+  if (outcome.cancelled) return false;
   // The files are in place; only the history lacks this run.
   if (outcome.historyError)
     CurrentPlatform().MessageBox(HistoryNotKeptText(InterfaceLanguage, *outcome.historyError), ApplicationTitle());
@@ -142,22 +150,21 @@ std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::
     const BoxText question = SecureLinksQuestion(InterfaceLanguage);
     if (CurrentPlatform().AskYesNo(question.text, question.caption)) {
       if (auto e = WithdrawAskedRecord(outcome)) WarnFileProblem(InterfaceLanguage, *e);
-      outcome.lock.Release();
-      FindSecureLinks();
-      return RunBatchSteps(action, chosen);
+      return true;
     }
   } else if (outcome.addressCount == 0) {
     // Nothing found at all: said, and nothing is opened.
     std::string sources;
     for (const std::string& s : request.sources) sources += (sources.empty() ? "" : "\n") + s;
     CurrentPlatform().MessageBox(NoAddressesText(InterfaceLanguage, sources), ApplicationTitle());
-    return std::nullopt;
+    return false;
   }
   if (auto e = KeepAskedRecord(outcome, request))
     CurrentPlatform().MessageBox(HistoryNotKeptText(InterfaceLanguage, *e), ApplicationTitle());
   // A data directory given relative to the working folder reaches the
   // program that shows the file as a whole path.
-  return AbsolutePath(outcome.fileToShow);
+  shown = AbsolutePath(outcome.fileToShow);
+  return false;
 }
 
 std::optional<std::string> TForm1::ProcessDataFile(BatchAction action) {
@@ -201,49 +208,54 @@ void TForm1::FilesDropped(const std::vector<std::string>& paths) {
   if (auto path = RunBatchSteps(BatchAction::CountTic, paths)) ShowInBrowser(*path);
 }
 
-void TForm1::ShowChanges() {
-  if (running_) return;
-  const auto warn = [](const std::string& text) { CurrentPlatform().MessageBox(text, ApplicationTitle()); };
-  const std::string folder = DataPath(kHistoryFolderName);
-  const std::string dataDirectory = FolderOf(DataPath("indata.txt"));
-  // The history is read while no run writes the data directory; the lock
-  // is let go while the dialog is open.
+namespace {
+
+void Warn(const std::string& text) { CurrentPlatform().MessageBox(text, ApplicationTitle()); }
+
+// The history, read while no run writes the data directory (the lock is let
+// go again before the dialog opens); nothing, said, when it does not hold
+// two runs to compare.
+std::optional<HistoryListing> RunsToCompare(std::int32_t language, const std::string& dataDirectory,
+                                            const std::string& folder) {
   HistoryListing listing;
   {
     FolderLock lock;
     if (auto e = lock.Take(dataDirectory, false)) {
-      WarnFileProblem(InterfaceLanguage, *e);
-      return;
+      WarnFileProblem(language, *e);
+      return std::nullopt;
     }
     listing = ReadHistory(folder);
   }
   if (listing.folderError) {
-    WarnFileProblem(InterfaceLanguage, *listing.folderError);
-    return;
+    WarnFileProblem(language, *listing.folderError);
+    return std::nullopt;
   }
   const std::vector<RunRecord>& records = listing.records;
-  if (records.size() < 2) {
-    if (records.empty()) {
-      warn(!listing.unreadable.empty() ? UnreadableRecordText(InterfaceLanguage, listing.unreadable[0].path,
-                                                               listing.unreadable[0].problem)
-                                       : NoRecordedRunText(InterfaceLanguage));
-    } else {
-      std::string sources;
-      for (const std::string& s : records[0].sources) sources += (sources.empty() ? "" : "\n") + s;
-      warn(NoEarlierRunText(InterfaceLanguage, sources));
-    }
-    return;
+  if (records.size() >= 2) return listing;
+  if (records.empty()) {
+    Warn(!listing.unreadable.empty()
+             ? UnreadableRecordText(language, listing.unreadable[0].path, listing.unreadable[0].problem)
+             : NoRecordedRunText(language));
+  } else {
+    std::string sources;
+    for (const std::string& s : records[0].sources) sources += (sources.empty() ? "" : "\n") + s;
+    Warn(NoEarlierRunText(language, sources));
   }
+  return std::nullopt;
+}
+
+// The dialog that lists the runs, offering the latest run against the one
+// before it of the same sources, else the one before it in time.
+RunsDialog RunsDialogOf(std::int32_t language, const HistoryListing& listing) {
+  const std::vector<RunRecord>& records = listing.records;
   RunsDialog dialog;
-  SetRunsDialogTexts(InterfaceLanguage, dialog);
+  SetRunsDialogTexts(language, dialog);
   for (const RunRecord& r : records)
-    dialog.runs.push_back(RunListLine(InterfaceLanguage, r.number, r.time, r.addresses, r.names, r.sources));
+    dialog.runs.push_back(RunListLine(language, r.number, r.time, r.addresses, r.names, r.sources));
   if (!listing.unreadable.empty()) {
     const RecordError& first = listing.unreadable[0];
-    dialog.note = UnreadableRecordsNote(InterfaceLanguage, listing.unreadable.size(), first.path, first.problem);
+    dialog.note = UnreadableRecordsNote(language, listing.unreadable.size(), first.path, first.problem);
   }
-  // The latest run against the one before it of the same sources, else the
-  // one before it in time.
   dialog.run = 0;
   dialog.against = 1;
   for (std::size_t i = 1; i < records.size(); ++i) {
@@ -252,55 +264,57 @@ void TForm1::ShowChanges() {
       break;
     }
   }
-  for (;;) {
-    if (!CurrentPlatform().ChooseRuns(this, dialog)) return;
-    if (dialog.run != dialog.against) break;
-    warn(SameRunChosenText(InterfaceLanguage));
-  }
-  const auto chosen = [&](int index) { return records.at(static_cast<std::size_t>(index)); };
-  RunRecord latest = chosen(dialog.run), previous = chosen(dialog.against);
+  return dialog;
+}
 
-  const std::array<std::string, 7> w = ChangesWords(InterfaceLanguage);
-  const std::array<std::string, 2> sections = ChangesSectionWords(InterfaceLanguage);
-  ChangesReportTexts texts{w[0], w[1], w[2], w[3], w[4], w[5], w[6], sections[0], sections[1]};
-  const std::int32_t language = InterfaceLanguage;
-  texts.counts = [language](std::uint64_t addresses, std::uint64_t names) {
-    return RunCountsText(language, addresses, names);
-  };
-  const std::array<std::string, 4> p = ChangesPairWords(InterfaceLanguage);
-  texts.pair = p[0];
-  texts.secureDiffer = p[1];
-  texts.httpsOn = p[2];
-  texts.httpsOff = p[3];
-  const std::string report = DataPath("changes.html");
+// Writes "changes.html" at `report` for the two runs, under the lock of the
+// data directory: true once it is written, else false with the problem said.
+bool WriteChosenChanges(std::int32_t language, const std::string& dataDirectory, RunRecord latest,
+                        RunRecord previous, const std::string& report, const CounterUrls& counters) {
   ChangesOutcome outcome;
   {
     FolderLock lock;
     if (auto e = lock.Take(dataDirectory, false)) {
-      WarnFileProblem(InterfaceLanguage, *e);
-      return;
+      WarnFileProblem(language, *e);
+      return false;
     }
     // Read again: a run may have rotated them out while the dialog was open.
     for (RunRecord* r : {&latest, &previous}) {
       if (auto e = ReadRecordHeader(r->path, *r)) {
-        warn(UnreadableRecordText(InterfaceLanguage, e->path, e->problem));
-        return;
+        Warn(UnreadableRecordText(language, e->path, e->problem));
+        return false;
       }
     }
     try {
-      outcome = WriteChanges(latest, previous, report, ReportCounterUrls(Conf), texts, nullptr);
+      outcome = WriteChanges(latest, previous, report, counters, ChangesWords(language), nullptr);
     } catch (const std::bad_alloc&) {
-      warn(OutOfMemoryText(InterfaceLanguage));
-      return;
+      Warn(OutOfMemoryText(language));
+      return false;
     }
   }
-  if (outcome.error) {
-    WarnFileProblem(InterfaceLanguage, *outcome.error);
-    return;
+  if (outcome.error) WarnFileProblem(language, *outcome.error);
+  else if (outcome.recordError)
+    Warn(UnreadableRecordText(language, outcome.recordError->path, outcome.recordError->problem));
+  return !outcome.error && !outcome.recordError;
+}
+
+}  // namespace
+
+void TForm1::ShowChanges() {
+  if (running_) return;
+  const std::string dataDirectory = FolderOf(DataPath("indata.txt"));
+  const std::optional<HistoryListing> listing =
+      RunsToCompare(InterfaceLanguage, dataDirectory, DataPath(kHistoryFolderName));
+  if (!listing) return;
+  RunsDialog dialog = RunsDialogOf(InterfaceLanguage, *listing);
+  for (;;) {
+    if (!CurrentPlatform().ChooseRuns(this, dialog)) return;
+    if (dialog.run != dialog.against) break;
+    Warn(SameRunChosenText(InterfaceLanguage));
   }
-  if (outcome.recordError) {
-    warn(UnreadableRecordText(InterfaceLanguage, outcome.recordError->path, outcome.recordError->problem));
-    return;
-  }
-  ShowInBrowser(AbsolutePath(report));
+  const auto chosen = [&](int index) { return listing->records.at(static_cast<std::size_t>(index)); };
+  const std::string report = DataPath("changes.html");
+  if (WriteChosenChanges(InterfaceLanguage, dataDirectory, chosen(dialog.run), chosen(dialog.against), report,
+                         ReportCounterUrls(Conf)))
+    ShowInBrowser(AbsolutePath(report));
 }

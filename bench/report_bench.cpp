@@ -60,6 +60,7 @@
 #include "report/name_set.h"
 #include "report/run_history.h"
 #include "tests/support/peak_memory.h"
+#include "texts/interface_text.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::int32_t CountTicRun(const std::string& dir, const std::string& source, std:
   const BatchOutcome out = RunBatch(request);
   if (out.error || out.historyError) {
     const FileError& e = out.error ? *out.error : *out.historyError;
-    std::fprintf(stderr, "run failed: %s: %s\n", e.path.c_str(), e.Reason().c_str());
+    std::fprintf(stderr, "run failed: %s: %s\n", e.path.c_str(), PlainReasonText(e.code).c_str());
     std::exit(1);
   }
   if (distinct) *distinct = out.distinctNames.value_or(0);
@@ -140,7 +141,7 @@ void WriteRecordAndList(const std::string& record, const std::string& list, cons
 
 void RemovalIn(const std::string& dir) {
   if (auto e = RemoveRepeatedNames(FilesIn(dir), kEngineHost).error) {
-    std::fprintf(stderr, "removal failed: %s: %s\n", e->path.c_str(), e->Reason().c_str());
+    std::fprintf(stderr, "removal failed: %s: %s\n", e->path.c_str(), PlainReasonText(e->code).c_str());
     std::exit(1);
   }
 }

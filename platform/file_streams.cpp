@@ -227,12 +227,14 @@ ByteReader::~ByteReader() {
   if (fd_ != native::kNoFile) native::Close(fd_);
 }
 
-bool ByteReader::Open(const std::string& path) {
+bool ByteReader::Open(const std::string& path, int* code) {
   if (fd_ != native::kNoFile) native::Close(fd_);
   fd_ = native::kNoFile;
   pos_ = end_ = 0;
-  if (native::OpenRegular(path, fd_) == 0) return true;
+  const int opened = native::OpenRegular(path, fd_);
+  if (opened == 0) return true;
   fd_ = native::kNoFile;
+  if (code) *code = opened;
   return false;
 }
 

@@ -169,8 +169,9 @@ class ByteReader {
   ByteReader(const ByteReader&) = delete;
   ByteReader& operator=(const ByteReader&) = delete;
 
-  // False when the file cannot be opened.
-  bool Open(const std::string& path);
+  // False when the file cannot be opened (a regular file only,
+  // native::OpenRegular); then `code`, when given, is the system's code.
+  bool Open(const std::string& path, int* code = nullptr);
   // The next byte (0 to 255), or kEnd.
   int Next() {
     if (pos_ == end_ && !Fill()) return kEnd;

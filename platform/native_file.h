@@ -46,7 +46,8 @@ inline constexpr int kFolderBusy = -2;      // LockFolder: another process holds
 inline constexpr int kFileInUse = -3;       // Windows: another program holds the file open, not shared
 inline constexpr int kStandardInputClosed = -4;  // "-" as the source, with no standard input at start
 inline constexpr int kNoLockFile = -5;  // LockFolder: neither the folder nor its lock file could be locked
-// The system's words for a code (English ones for the five above).
+// The system's words for one of its codes (texts/interface_text.h words
+// the program's own).
 std::string ErrorText(int code);
 
 enum class Kind { Regular, Folder, Other };

@@ -32,108 +32,163 @@ bool IsDataDirectorySetName(std::string_view relative) {
   return relative.starts_with(history) && IsRecordFileName(relative.substr(history.size()));
 }
 
-BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
-  BatchOutcome outcome;
-  SourceReader sources;
-  std::optional<SourceReader::Adopted> adopted;
-  if (request.openSource) adopted = SourceReader::Adopted{request.openSourceIndex, *request.openSource};
-  if ((outcome.error = sources.Open(request.sources, true, adopted))) return outcome;
-  const std::string folder = FolderOf(request.files.names);
-  if ((outcome.error = outcome.lock.Take(folder, request.waitForOtherRun))) return outcome;
-  // What an earlier run that died left here is settled first: its set put in
-  // one piece, its staging files removed.
-  SettleNotice notice;
-  if (outcome.lock.Held() &&
-      (outcome.error = SettleReplacements(folder, SystemReplacementCalls(), IsDataDirectorySetName, &notice)))
-    return outcome;
-  outcome.previousSetRestored = notice.previousSetRestored;
-  outcome.journalSetAside = notice.journalSetAside;
-  // The history's folder too, once the data directory's journal is settled:
-  // what is left there is only a record's staging file, which a run does
-  // without.
-  if (outcome.lock.Held() && !request.historyFolder.empty() && notice.journalSetAside.empty())
-    (void)SettleReplacements(request.historyFolder, SystemReplacementCalls(), IsRecordFileName);
-  const bool recorded = request.historyRuns > 0 && !request.historyFolder.empty();
-  const native::LocalTime started = recorded ? native::LocalTimeNow() : native::LocalTime{};
-  sources.ReadNothingFromOutputs(request.files);
+namespace {
 
-  // The run writes new files; `fresh` names them. Each goes to the disk
+// One batch run, step by step, under the caller's lock of the data
+// directory. Each step returns false when the run ends there: outcome_ then
+// says why (an error, or a cancel).
+class BatchRun {
+ public:
+  BatchRun(const BatchRequest& request, FolderLock& lock, RunObserver& observer)
+      : request_(request), lock_(lock), observer_(observer), fresh_(request.files) {}
+
+  BatchOutcome Run() {
+    if (Prepare() && Extract() && Record() && RemoveRepeats() && Commit()) ChooseFileToShow();
+    return std::move(outcome_);
+  }
+
+ private:
+  bool Failed(FileError e) {
+    outcome_.error = replacement_.Named(std::move(e));
+    return false;
+  }
+
+  // Opens the sources, takes the lock and settles what an earlier run that
+  // died left here: its set put in one piece, its staging files removed.
+  bool Prepare() {
+    std::optional<SourceReader::Adopted> adopted;
+    if (request_.openSource) adopted = SourceReader::Adopted{request_.openSourceIndex, *request_.openSource};
+    if ((outcome_.error = sources_.Open(request_.sources, true, adopted))) return false;
+    if ((outcome_.error = lock_.Take(folder_, request_.waitForOtherRun))) return false;
+    SettleNotice notice;
+    if (lock_.Held() &&
+        (outcome_.error = SettleReplacements(folder_, SystemReplacementCalls(), IsDataDirectorySetName, &notice)))
+      return false;
+    recordInSet_ = lock_.Held() && FolderOf(request_.historyFolder) == folder_;
+    outcome_.previousSetRestored = notice.previousSetRestored;
+    outcome_.journalSetAside = notice.journalSetAside;
+    // The history's folder too, once the data directory's journal is
+    // settled: what is left there is only a record's staging file, which a
+    // run does without.
+    if (lock_.Held() && !request_.historyFolder.empty() && notice.journalSetAside.empty())
+      (void)SettleReplacements(request_.historyFolder, SystemReplacementCalls(), IsRecordFileName);
+    if (recorded_) started_ = native::LocalTimeNow();
+    sources_.ReadNothingFromOutputs(request_.files);
+    return true;
+  }
+
+  // The run writes new files, which fresh_ names. Each goes to the disk
   // before the journal names it, and the previous files go at once
   // (FileReplacement without Begin), so that a completed run leaves only
   // its files.
-  FileReplacement replacement;
-  // The record goes with the set when the history lies in the data directory.
-  const bool recordInSet = outcome.lock.Held() && FolderOf(request.historyFolder) == folder;
-  RunFiles fresh = request.files;
-  const auto fail = [&](FileError e) {
-    outcome.error = replacement.Named(std::move(e));
-    return std::move(outcome);
-  };
-  for (auto [path, temp] : {std::pair{&request.files.names, &fresh.names},
-                            std::pair{&request.files.staging, &fresh.staging},
-                            std::pair{&request.files.report, &fresh.report}}) {
-    if (auto e = replacement.Add(*path, *temp)) return fail(*e);
+  bool AddToSet(const auto& members) {
+    for (const auto& member : members)
+      if (auto e = replacement_.Add(request_.files.*member, fresh_.*member)) return Failed(*e);
+    return true;
   }
-  // One set of the names the run finds serves the summary's count, the
-  // history's record and the removal of repeated names.
-  const bool counted = request.countDistinctNames || recorded;
-  std::optional<DistinctNameCounter> distinct;
-  if (counted || request.removeRepeats != 0) distinct.emplace();
-  ExtractionConfig config = request;
-  config.files = fresh;
-  ExtractionResult run = RunExtraction(config, sources, observer, distinct ? &*distinct : nullptr);
-  outcome.addressCount = run.rows;
-  outcome.secureLeftOut = run.secureLeftOut;
-  outcome.secureHostsLeftOut = run.secureHostsLeftOut;
-  outcome.cancelled = run.cancelled;
-  if (run.error) return fail(*run.error);
-  if (outcome.cancelled) return outcome;
+
+  bool Extract() {
+    if (!AddToSet(RunFiles::kRunOutputs)) return false;
+    // One set of the names the run finds serves the summary's count, the
+    // history's record and the removal of repeated names.
+    if (counted_ || request_.removeRepeats != 0) distinct_.emplace();
+    ExtractionConfig config = request_;
+    config.files = fresh_;
+    run_ = RunExtraction(config, sources_, observer_, distinct_ ? &*distinct_ : nullptr);
+    outcome_.addressCount = run_.rows;
+    outcome_.secureLeftOut = run_.secureLeftOut;
+    outcome_.secureHostsLeftOut = run_.secureHostsLeftOut;
+    outcome_.cancelled = run_.cancelled;
+    if (run_.error) return Failed(*run_.error);
+    return !outcome_.cancelled;
+  }
+
   // The record is written now, from the run's names, and put in place with
   // the outputs, in the same set (after them when the history lies elsewhere).
-  HistoryWriter history;
-  const bool asked = request.recordMayBeWithdrawn && run.rows == 0 && run.secureLeftOut > 0 &&
-                     request.schemes == AddressSchemes::Http;
-  if (distinct) {
-    const std::size_t count = distinct->Finish();
-    if (counted) outcome.distinctNames = count;
-    if (recorded) {
-      outcome.historyError = history.Prepare({request.historyFolder, request.historyRuns, started, request.layout,
-                                              RecordedSources(request), static_cast<std::uint64_t>(run.rows),
-                                              request.schemes == AddressSchemes::HttpAndHttps, run.secureLeftOut},
-                                             distinct->Names(), recordInSet && !asked ? &replacement : nullptr);
+  bool Record() {
+    asked_ = request_.recordMayBeWithdrawn && run_.rows == 0 && run_.secureLeftOut > 0 &&
+             request_.schemes == AddressSchemes::Http;
+    if (!distinct_) return true;
+    const std::size_t count = distinct_->Finish();
+    if (counted_) outcome_.distinctNames = count;
+    if (recorded_) {
+      outcome_.historyError = history_.Prepare(
+          {request_.historyFolder, request_.historyRuns, started_, request_.layout, RecordedSources(request_),
+           static_cast<std::uint64_t>(run_.rows), request_.schemes == AddressSchemes::HttpAndHttps,
+           run_.secureLeftOut},
+          distinct_->Names(), recordInSet_ && !asked_ ? &replacement_ : nullptr);
     }
+    return true;
   }
-  if (RepeatedNamesToRemove(request.removeRepeats, outcome.addressCount)) {
-    outcome.removed = true;
-    if (auto e = replacement.Add(request.files.distinctReport, fresh.distinctReport)) return fail(*e);
-    if (auto e = replacement.Add(request.files.distinctNames, fresh.distinctNames)) return fail(*e);
-    // The run's names give the removal's files unless a name is too long
-    // for one read of the name list; then the removal reads it, with a set of
-    // its own, once the run's is given back.
+
+  // The run's names give the removal's files unless a name is too long for
+  // one read of the name list; then the removal reads it, with a set of its
+  // own, once the run's is given back.
+  bool RemoveRepeats() {
+    if (!RepeatedNamesToRemove(request_.removeRepeats, outcome_.addressCount)) return true;
+    outcome_.removed = true;
+    if (!AddToSet(RunFiles::kRemovalOutputs)) return false;
     RemovalResult removal;
-    if (distinct && distinct->Longest() <= kLongestNameInOneRead) {
-      removal = WriteDistinctNames(distinct->Names(), fresh, request.Counters(), observer);
+    if (distinct_ && distinct_->Longest() <= kLongestNameInOneRead) {
+      removal = WriteDistinctNames(distinct_->Names(), fresh_, request_.Counters(), observer_);
     } else {
-      distinct.reset();
-      removal = RemoveRepeatedNames(fresh, request.Counters(), observer);
+      distinct_.reset();
+      removal = RemoveRepeatedNames(fresh_, request_.Counters(), observer_);
     }
-    outcome.cancelled = removal.cancelled;
-    if (removal.error) return fail(*removal.error);
-    if (outcome.cancelled) return outcome;
+    outcome_.cancelled = removal.cancelled;
+    if (removal.error) return Failed(*removal.error);
+    return !outcome_.cancelled;
   }
-  distinct.reset();
-  if (auto e = replacement.Commit()) return fail(*e);
+
   // A run that found only "https:" addresses, passed over, may be taken
   // back from the history when the window asks to run again: its record
   // goes in place after the set, the oldest records kept until the answer.
-  if (recorded && !outcome.historyError && (!recordInSet || asked)) {
-    outcome.historyError = history.Commit(!asked);
-    if (asked && !outcome.historyError) outcome.askedRecord = history.Path();
+  bool Commit() {
+    distinct_.reset();
+    if (auto e = replacement_.Commit()) return Failed(*e);
+    if (recorded_ && !outcome_.historyError && (!recordInSet_ || asked_)) {
+      outcome_.historyError = history_.Commit(!asked_);
+      if (asked_ && !outcome_.historyError) outcome_.askedRecord = history_.Path();
+    }
+    return true;
   }
-  const bool report = request.action == BatchAction::CountTic;
-  const RunFiles& f = request.files;
-  outcome.fileToShow = outcome.removed ? (report ? f.distinctReport : f.distinctNames) : (report ? f.report : f.names);
-  return outcome;
+
+  void ChooseFileToShow() {
+    const bool report = request_.action == BatchAction::CountTic;
+    const RunFiles& f = request_.files;
+    outcome_.fileToShow =
+        outcome_.removed ? (report ? f.distinctReport : f.distinctNames) : (report ? f.report : f.names);
+  }
+
+  const BatchRequest& request_;
+  FolderLock& lock_;
+  RunObserver& observer_;
+  const std::string folder_ = FolderOf(request_.files.names);
+  const bool recorded_ = request_.historyRuns > 0 && !request_.historyFolder.empty();
+  const bool counted_ = request_.countDistinctNames || recorded_;
+  native::LocalTime started_{};
+  BatchOutcome outcome_;
+  SourceReader sources_;
+  FileReplacement replacement_;
+  RunFiles fresh_;
+  std::optional<DistinctNameCounter> distinct_;
+  ExtractionResult run_;
+  HistoryWriter history_;
+  bool asked_ = false;
+  // The record goes with the set when the history lies in the data directory
+  // (known once the lock is taken).
+  bool recordInSet_ = false;
+};
+
+}  // namespace
+
+BatchOutcome RunBatch(const BatchRequest& request, FolderLock& lock, RunObserver& observer) {
+  return BatchRun(request, lock, observer).Run();
+}
+
+BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer) {
+  FolderLock lock;
+  return RunBatch(request, lock, observer);
 }
 
 std::optional<FileError> KeepAskedRecord(BatchOutcome& outcome, const BatchRequest& request) {

@@ -85,9 +85,6 @@ struct BatchOutcome {
   // not of the program's making, removed.
   bool previousSetRestored = false;
   std::string journalSetAside;
-  // The data directory stays locked as long as the outcome is kept, so that
-  // its caller can read the files it wrote before another run replaces them.
-  FolderLock lock;
 };
 
 // Runs the extraction, then removes repeated names when
@@ -118,10 +115,16 @@ struct BatchOutcome {
 // never stand without their record, nor the history over historyRuns
 // records. A record that cannot be written is outcome.historyError; the
 // run's files are still put in place.
+//
+// The run takes `lock` and leaves it held: the data directory stays locked
+// for as long as the caller keeps `lock`, so that it can read the files the
+// run wrote (or ask about its record) before another run replaces them.
+BatchOutcome RunBatch(const BatchRequest& request, FolderLock& lock, RunObserver& observer = Unobserved());
+// The same with the lock let go when the run ends.
 BatchOutcome RunBatch(const BatchRequest& request, RunObserver& observer = Unobserved());
 
-// The record of the run that the window asked about, while its outcome
-// still holds the lock: kept (the oldest records past historyRuns then
+// The record of the run that the window asked about, while the caller
+// still holds the run's lock: kept (the oldest records past historyRuns then
 // removed), or taken out of the history. Nothing without such a record.
 std::optional<FileError> KeepAskedRecord(BatchOutcome& outcome, const BatchRequest& request);
 std::optional<FileError> WithdrawAskedRecord(BatchOutcome& outcome);

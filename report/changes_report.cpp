@@ -64,11 +64,6 @@ class Section {
 
 }  // namespace
 
-std::string EnglishRunCounts(std::uint64_t addresses, std::uint64_t names) {
-  return std::to_string(addresses) + (addresses == 1 ? " address, " : " addresses, ") + std::to_string(names) +
-         (names == 1 ? " distinct name" : " distinct names");
-}
-
 std::string WithRuns(std::string text, std::string_view latest, std::string_view previous) {
   for (const auto& [key, value] : {std::pair{std::string_view("{latest}"), latest},
                                    std::pair{std::string_view("{previous}"), previous}}) {

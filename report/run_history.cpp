@@ -203,7 +203,7 @@ std::optional<RecordError> ReadRecordHeader(const std::string& path, RunRecord& 
     // Why: opened again as a regular file only, never waiting on a pipe.
     FileError e{FileAction::Read, path, 0};
     if (auto p = ProbeRegularFile(path)) e = *p;
-    return RecordError{path, e.code ? e.Reason() : "cannot be read"};
+    return RecordError{path, e.code ? PlainReasonText(e.code) : "cannot be read"};
   }
   std::string text = *bytes;
   // A record written with CR LF line ends (on Windows) reads as one of LF.

@@ -43,6 +43,7 @@
 #include "report/name_set.h"
 #include "report/report_writer.h"
 #include "store/set_replacement.h"
+#include "texts/interface_text.h"  // PlainReasonText
 
 inline constexpr const char* kHistoryFolderName = "history";
 inline constexpr std::int32_t kDefaultHistoryRuns = 50;
@@ -187,7 +188,7 @@ std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visi
   constexpr std::size_t kLimit = NameSet::kMaxNameBytes + 2;
   LineReader reader;
   if (auto e = reader.OpenRegular(record.path, record.crLf ? LineEnds::Translate : LineEnds::Raw))
-    return RecordError{record.path, e->Reason()};
+    return RecordError{record.path, PlainReasonText(e->code)};
   // Each name takes two bytes at least, its line end one of them: a count
   // past that is refused before any name is read (the caller may size its
   // memory by it).
@@ -210,7 +211,7 @@ std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visi
     if (++count > record.names) break;
     visit(line);
   }
-  if (auto e = reader.Error()) return RecordError{record.path, e->Reason()};
+  if (auto e = reader.Error()) return RecordError{record.path, PlainReasonText(e->code)};
   if (count != record.names)
     return RecordError{record.path, "the header counts " + std::to_string(record.names) + " names, the file has " +
                                         (count > record.names ? "more" : std::to_string(count))};

@@ -192,9 +192,13 @@ std::optional<std::int32_t> ReadSettingInt(const std::string& path) {
   return ScanSettingInt([&f] { return f.Next(); });
 }
 
-std::optional<std::string> ReadSettingLine(const std::string& path) {
+std::optional<std::string> ReadSettingLine(const std::string& path, std::optional<FileError>* error) {
   ByteReader f;
-  if (!f.Open(path)) return std::nullopt;
+  int code = 0;
+  if (!f.Open(path, &code)) {
+    if (error) *error = FileError{code == native::kNotRegularFile ? FileAction::Read : FileAction::Open, path, code};
+    return std::nullopt;
+  }
   std::string line;
   int c;
   while (line.size() < kSettingLineLimit && (c = f.Next()) != ByteReader::kEnd) {
@@ -210,8 +214,8 @@ std::optional<std::string> ReadSettingLine(const std::string& path) {
   return line;
 }
 
-std::optional<std::string> ReadSettingPath(const std::string& path) {
-  std::optional<std::string> line = ReadSettingLine(path);
+std::optional<std::string> ReadSettingPath(const std::string& path, std::optional<FileError>* error) {
+  std::optional<std::string> line = ReadSettingLine(path, error);
   if (line) *line = native::PathOfSettingText(*line);
   return line;
 }

@@ -113,12 +113,14 @@ std::optional<std::int32_t> ReadSettingInt(const std::string& path);
 // Parse the same from text in memory.
 std::optional<std::int32_t> ParseSettingInt(std::string_view text);
 // The first line of the file, at most kSettingLineLimit bytes, with one
-// trailing line end (LF or CR LF) removed; nullopt when it cannot be read.
-std::optional<std::string> ReadSettingLine(const std::string& path);
+// trailing line end (LF or CR LF) removed; nullopt when it cannot be read,
+// and then `error`, when given, says why (native::kNotRegularFile, a Read
+// error, for a pipe, a device or a folder, which is never opened).
+std::optional<std::string> ReadSettingLine(const std::string& path, std::optional<FileError>* error = nullptr);
 // A folder kept in a settings file ("sett.txt", "setf.txt"): the file's line
 // as ReadSettingLine reads it, turned into the program's path
 // (native::PathOfSettingText: on Windows from the ANSI code page).
-std::optional<std::string> ReadSettingPath(const std::string& path);
+std::optional<std::string> ReadSettingPath(const std::string& path, std::optional<FileError>* error = nullptr);
 // The bytes that keep the path in such a file (native::SettingTextOfPath).
 std::string SettingTextOfPath(const std::string& path);
 // Far above the longest path the system opens (PATH_MAX), so that a line cut

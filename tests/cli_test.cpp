@@ -379,6 +379,9 @@ TEST(OutOfMemory, SaysWhatRanOut) {
 
 TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
   fs::create_directory(dir / "empty");
+  // A settings folder without sett.txt whose setr.txt is a folder: the
+  // refused file is said first, alone.
+  fs::create_directories(dir / "refusing/setr.txt");
   ASSERT_EQ(RunCli({"--settings", settings, "-r", "count"}).code, kExitDone);  // outputs to keep
   const auto dataBefore = FilesOf(data);
   const auto settingsBefore = FilesOf(settings);
@@ -398,6 +401,12 @@ TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
       {{"extract", "-", "a", "-"}, kExitUsage, "brindlemark-batch: standard input (-) given twice as SOURCE" + usage},
       {{"count", ""}, kExitUsage, "brindlemark-batch: empty file name for SOURCE" + usage},
       {{"--secure=1", "count"}, kExitUsage, "brindlemark-batch: option '--secure' doesn't allow an argument" + usage},
+      {{"count", "-s"}, kExitUsage, "brindlemark-batch: option requires an argument -- 's'" + usage},
+      {{"history", "x"}, kExitUsage, "brindlemark-batch: extra operand 'x'" + usage},
+      {{"--against", "2", "count"}, kExitUsage, "brindlemark-batch: --against is an option of changes" + usage},
+      {{"--against", "2", "history", "x"}, kExitUsage, "brindlemark-batch: --against is an option of changes" + usage},
+      {{"--against=0", "changes"}, kExitUsage,
+       "brindlemark-batch: --against takes a record's number (see 'brindlemark-batch history'), not '0'" + usage},
       {{"count", dir / "missing.htm"}, kExitFileError,
        "brindlemark-batch: " + dir / "missing.htm" + ": No such file or directory\n"},
       {{"count", data}, kExitFileError, "brindlemark-batch: " + data + ": not a regular file\n"},
@@ -411,6 +420,8 @@ TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
        "brindlemark-batch: " + dir / "empty" + "/sett.txt: No such file or directory\n"
        "brindlemark-batch: no data directory in the settings folder " + dir / "empty" +
        ": check the folder's name, or give --data-dir\n"},
+      {{"--settings", dir / "refusing", "count"}, kExitFileError,
+       "brindlemark-batch: " + dir / "refusing" + "/setr.txt: not a regular file\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;

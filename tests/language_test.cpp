@@ -193,7 +193,6 @@ TEST(CountedNouns, EachNumberTakesItsForm) {
     const bool one = c.number == 1;
     EXPECT_EQ(Counted(kEnglish, c.number, CountedNoun::Address), n + (one ? " address" : " addresses"));
     EXPECT_EQ(Counted(kEnglish, c.number, CountedNoun::Name), n + (one ? " name" : " names"));
-    EXPECT_EQ(EnglishRunCounts(c.number, c.number), RunCountsText(kEnglish, c.number, c.number));
   }
   EXPECT_EQ(RunCountsText(kRussian, 22, 5), "22 адреса, 5 различных имён");
   EXPECT_EQ(RunCountsText(kRussian, 1, 1), "1 адрес, 1 различное имя");

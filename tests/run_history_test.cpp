@@ -330,7 +330,7 @@ TEST_F(History, RunsDialogChoosesThePair) {
     form->Click(english ? "Changes1" : "N29");
     EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In("changes.html"))});
     const std::string changes = ReadFile(In("changes.html"));
-    const std::string pair = WithRuns(ChangesPairWords(InterfaceLanguage)[0], "3 (", "2 (");
+    const std::string pair = WithRuns(ChangesWords(InterfaceLanguage).pair, "3 (", "2 (");
     EXPECT_NE(changes.find(HtmlText(pair.substr(0, pair.find("3 (") + 3))), std::string::npos);
     EXPECT_NE(changes.find("host=c.ru"), std::string::npos);
     EXPECT_NE(changes.find("host=b.ru"), std::string::npos);

@@ -454,7 +454,7 @@ TEST(RunSafetyNames, ALongDataPrefix) {
   request.files = RunFiles::From([&](std::string_view name) { return prefix + std::string(name); });
   request.removeRepeats = 2;
   const BatchOutcome outcome = RunBatch(request);
-  ASSERT_FALSE(outcome.error) << outcome.error->path << ": " << outcome.error->Reason();
+  ASSERT_FALSE(outcome.error) << outcome.error->path << ": " << PlainReasonText(outcome.error->code);
   EXPECT_EQ(ReadFile(prefix + "outdata.txt"), "a.example\na.example\nb.example\n");
   EXPECT_EQ(ReadFile(prefix + "ou.txt"), "a.example\nb.example\n");
   EXPECT_EQ(FilesOf(dir.Path()).size(), 6u);  // the five and the source

@@ -27,6 +27,7 @@
 #include "store/staging_name.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
+#include "texts/interface_text.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ TEST(SettleJournal, NotARegularFile) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->path, journal);
     EXPECT_EQ(e->code, native::kNotRegularFile);
-    EXPECT_EQ(e->Reason(), "not a regular file");
+    EXPECT_EQ(PlainReasonText(e->code), "not a regular file");
   }
 }
 #endif

@@ -32,8 +32,6 @@ const char* TextOf(std::span<const NumberText> table, int number, std::int32_t l
 
 }  // namespace
 
-void ShowBox(const BoxText& box) { CurrentPlatform().MessageBox(box.text, box.caption); }
-
 // --- the first start -------------------------------------------------------
 
 BoxText FirstStartBox() {
@@ -65,7 +63,13 @@ BoxText NoFolderBox(const std::string& path) {
 
 namespace {
 
-// The reasons a person meets, in each language.
+// The file in use, as the window says it: in Russian, and in English in the
+// words of the system's reasons beside it.
+const char* kFileInUseRussian = "Файл занят другой программой";
+const char* kFileInUseEnglish = "The file is in use by another program";
+
+// The reasons a person meets, in each language: the system's, and the
+// program's own as the window shows them.
 const NumberText kReasons[] = {
     {ENOENT, "Нет такого файла или каталога", "No such file or directory"},
     {EACCES, "Отказано в доступе", "Permission denied"},
@@ -79,9 +83,18 @@ const NumberText kReasons[] = {
     {EISDIR, "Это каталог", "Is a directory"},
     {ENOTDIR, "Это не каталог", "Not a directory"},
     {EIO, "Ошибка ввода/вывода", "Input/output error"},
-    {ETXTBSY, "Файл занят другой программой", "The file is in use by another program"},
-    {native::kFileInUse, "Файл занят другой программой", "The file is in use by another program"},
+    {ETXTBSY, kFileInUseRussian, kFileInUseEnglish},
+    {native::kFileInUse, kFileInUseRussian, kFileInUseEnglish},
+};
+
+// The program's own codes: the window's Russian, and the English that both
+// the window (unless kReasons has its own) and brindlemark-batch give.
+const NumberText kProgramReasons[] = {
     {native::kNotRegularFile, "это не обычный файл", "not a regular file"},
+    {native::kFolderBusy, "другой запуск записывает файлы этой папки данных",
+     "another run is writing the files of this data directory"},
+    {native::kFileInUse, kFileInUseRussian, "the file is in use by another program"},
+    {native::kStandardInputClosed, "стандартный ввод закрыт", "standard input is closed"},
     {native::kNoLockFile, "папку данных нельзя прочитать, а её файл блокировки .brindlemark.lock нельзя заблокировать",
      "the data directory cannot be read, and its lock file .brindlemark.lock cannot be locked"},
 };
@@ -89,16 +102,18 @@ const NumberText kReasons[] = {
 }  // namespace
 
 std::string ReasonText(std::int32_t language, int code) {
-  const char* text = TextOf(kReasons, code, language);
+  if (const char* text = TextOf(kReasons, code, language)) return text;
+  if (const char* text = TextOf(kProgramReasons, code, language)) return text;
+  return native::ErrorText(code);
+}
+
+std::string PlainReasonText(int code) {
+  const char* text = TextOf(kProgramReasons, code, kEnglish);
   return text ? text : native::ErrorText(code);
 }
 
 std::string FileWarningText(std::int32_t language, FileAction action, const std::string& path, int code) {
-  if (code == native::kFolderBusy) {
-    return Pick(language, "другой запуск записывает файлы этой папки данных",
-                "another run is writing the files of this data directory") +
-           std::string("\n") + path;
-  }
+  if (code == native::kFolderBusy) return ReasonText(language, code) + "\n" + path;
   const char* verb = "";
   switch (action) {
     case FileAction::Open:
@@ -112,10 +127,6 @@ std::string FileWarningText(std::int32_t language, FileAction action, const std:
       break;
   }
   return verb + ("\n" + path) + "\n\n" + ReasonText(language, code);
-}
-
-void WarnFileProblem(std::int32_t language, const FileError& e) {
-  CurrentPlatform().MessageBox(FileWarningText(language, e.action, e.path, e.code), ApplicationTitle());
 }
 
 // --- launches --------------------------------------------------------------
@@ -161,10 +172,6 @@ std::string LaunchWarningText(std::int32_t language, const LaunchFailure& failur
   return text;
 }
 
-void WarnLaunchFailure(std::int32_t language, const LaunchFailure& failure) {
-  CurrentPlatform().MessageBox(LaunchWarningText(language, failure), ApplicationTitle());
-}
-
 // --- the progress window ---------------------------------------------------
 
 ProgressTexts BatchWindowTexts(std::int32_t language, bool countTic) {
@@ -188,13 +195,12 @@ std::string NameListStageText(std::int32_t language, const std::string& path) {
 
 // --- https links -----------------------------------------------------------
 
-BoxText SecureLinksQuestion(std::int32_t language) {
-  return {Pick(language,
-               "В файле нет ссылок http:, но есть ссылки https:.\n\n"
-               "Искать и ссылки https? (Меню \"Настройки\", \"Ссылки https: Есть\")",
-               "The file holds no http: links, but it holds https: links.\n\n"
-               "Find https links too? (Menu \"Settings\", \"https links: Yes\")"),
-          ApplicationTitle()};
+std::string SecureLinksQuestionText(std::int32_t language) {
+  return Pick(language,
+              "В файле нет ссылок http:, но есть ссылки https:.\n\n"
+              "Искать и ссылки https? (Меню \"Настройки\", \"Ссылки https: Есть\")",
+              "The file holds no http: links, but it holds https: links.\n\n"
+              "Find https links too? (Menu \"Settings\", \"https links: Yes\")");
 }
 
 std::string SkippedSecureLinksText(std::int32_t language, std::size_t links, std::size_t hosts) {
@@ -289,16 +295,6 @@ std::string UnreadableRecordText(std::int32_t language, const std::string& path,
          "\n" + problem;
 }
 
-std::array<std::string, 4> ChangesPairWords(std::int32_t language) {
-  if (language == kEnglish)
-    return {"Run {latest} against run {previous}",
-            "The runs were made with different https settings: the latest run {latest}, the earlier run {previous}.",
-            "found https: links too", "found http: links only"};
-  return {"Прогон {latest} в сравнении с прогоном {previous}",
-          "Прогоны выполнены с разной настройкой https: последний {latest}, более ранний {previous}.",
-          "находил и ссылки https:", "находил только ссылки http:"};
-}
-
 void SetRunsDialogTexts(std::int32_t language, RunsDialog& dialog) {
   const bool english = language == kEnglish;
   dialog.caption = english ? "Changes between two runs" : "Изменения между двумя прогонами";
@@ -353,20 +349,25 @@ std::string SameRunChosenText(std::int32_t language) {
   return Pick(language, "Выберите два разных прогона.", "Choose two different runs.");
 }
 
-std::array<std::string, 7> ChangesWords(std::int32_t language) {
-  if (language == kEnglish)
-    return {"Changes since the previous report", "Latest run", "Previous run", "Sources", "New names",
-            "Names gone", "Names unchanged"};
-  return {"Изменения с прошлого отчёта", "Последний прогон", "Предыдущий прогон", "Источники", "Новые имена",
-          "Исчезнувшие имена", "Имён без изменений"};
-}
-
 std::string RunCountsText(std::int32_t language, std::uint64_t addresses, std::uint64_t names) {
   return Counted(language, addresses, CountedNoun::Address) + ", " +
          Counted(language, names, CountedNoun::DistinctName);
 }
 
-std::array<std::string, 2> ChangesSectionWords(std::int32_t language) {
-  if (language == kEnglish) return {"none", "Further names, without counters"};
-  return {"нет", "Остальные имена, без счётчиков"};
+ChangesReportTexts ChangesWords(std::int32_t language) {
+  const auto counts = [language](std::uint64_t addresses, std::uint64_t names) {
+    return RunCountsText(language, addresses, names);
+  };
+  if (language == kEnglish) {
+    return {"Changes since the previous report", "Latest run", "Previous run", "Sources", counts, "New names",
+            "Names gone", "Names unchanged", "none", "Further names, without counters",
+            "Run {latest} against run {previous}",
+            "The runs were made with different https settings: the latest run {latest}, the earlier run {previous}.",
+            "found https: links too", "found http: links only"};
+  }
+  return {"Изменения с прошлого отчёта", "Последний прогон", "Предыдущий прогон", "Источники", counts,
+          "Новые имена", "Исчезнувшие имена", "Имён без изменений", "нет", "Остальные имена, без счётчиков",
+          "Прогон {latest} в сравнении с прогоном {previous}",
+          "Прогоны выполнены с разной настройкой https: последний {latest}, более ранний {previous}.",
+          "находил и ссылки https:", "находил только ссылки http:"};
 }

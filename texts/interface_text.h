@@ -1,18 +1,22 @@
 // The words the program shows: warnings about files and launches, the
 // progress window's texts, the first start's questions, the lookup's
-// empty-input warning and the About boxes' link. Each function that has a
-// text per language takes the interface language as an argument; kEnglish
-// gives the English text, any other value the Russian one, as the window has
-// always shown them. The window descriptions (the controls and menus of a
-// form, as a form file holds them) keep their own captions. A new text goes
-// here, beside the texts of its kind.
+// empty-input warning, the About boxes' link, the words of "changes.html",
+// and the reasons that brindlemark-batch gives for a file error. Each
+// function that has a text per language takes the interface language as an
+// argument; kEnglish gives the English text, any other value the Russian
+// one. The window descriptions (the controls and menus of a form, as a form
+// file holds them) keep their own captions. A new text goes here, beside
+// the texts of its kind.
 //
-// texts/ sits on the settings/ floor and includes only platform/: app/, about/ and lookup/ all include it.
+// Plain words only, so that the engine, brindlemark-batch and the window all
+// take them from here: texts/ sits on the settings/ floor, in the engine's
+// library, includes only platform/ and shows nothing. The boxes that show
+// these words are the window's (texts/warning_boxes.h).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +39,6 @@ struct BoxText {
   std::string text;
   std::string caption;
 };
-// Shows it as a warning box.
-void ShowBox(const BoxText& box);
 
 // --- the first start, asked in both languages at once ---------------------
 
@@ -62,12 +64,15 @@ std::string DataFolderDialogTitle(std::int32_t language, const std::string& fold
 // keeps the system's words.
 std::string ReasonText(std::int32_t language, int code);
 
+// The reason for the error `code` as brindlemark-batch gives it, in
+// English: the program's own codes (native::kNotRegularFile...) in its
+// words, any other in the system's (native::ErrorText).
+std::string PlainReasonText(int code);
+
 // Names the file and the system's reason for the error `code`; for a source
 // that is not a regular file, that reason; for a data directory that another
 // run is writing (native::kFolderBusy), only that and the folder.
 std::string FileWarningText(std::int32_t language, FileAction action, const std::string& path, int code);
-// Shows that text in a warning box captioned with the application's title.
-void WarnFileProblem(std::int32_t language, const FileError& e);
 
 // --- launches -------------------------------------------------------------
 
@@ -76,7 +81,6 @@ void WarnFileProblem(std::int32_t language, const FileError& e);
 // status, the file or address it was to open, the status and its meaning, and
 // where to choose the program that opens it.
 std::string LaunchWarningText(std::int32_t language, const LaunchFailure& failure);
-void WarnLaunchFailure(std::int32_t language, const LaunchFailure& failure);
 
 // --- the progress window of a batch command -------------------------------
 
@@ -96,7 +100,7 @@ std::string NameListStageText(std::int32_t language, const std::string& path);
 
 // The question after a run that found no "http:" address in a source that
 // holds "https:" ones: whether to find those too (Yes) and run again.
-BoxText SecureLinksQuestion(std::int32_t language);
+std::string SecureLinksQuestionText(std::int32_t language);
 // After a run that passed over "https:" links (the setting off): how many,
 // to how many distinct hosts, and where the setting is. Shown in the main
 // window, not in a box.
@@ -131,19 +135,32 @@ std::string NoEarlierRunText(std::int32_t language, const std::string& sources);
 // A record of the history that cannot be read: its file and what is wrong.
 std::string UnreadableRecordText(std::int32_t language, const std::string& path, const std::string& problem);
 
-// The words of "changes.html" in the interface language, in UTF-8, in the
-// order of report/changes_report.h's ChangesReportTexts: title, latest run,
-// previous run, sources, new, gone, unchanged.
-std::array<std::string, 7> ChangesWords(std::int32_t language);
 // A run's counts under its sources in "changes.html": "2 addresses, 1 distinct name".
 std::string RunCountsText(std::int32_t language, std::uint64_t addresses, std::uint64_t names);
-// The words of its sections: the one for a section without names, and the
-// heading over the names shown as plain lines.
-std::array<std::string, 2> ChangesSectionWords(std::int32_t language);
-// The lines of "changes.html" that say which run against which and that the
-// runs' https settings differ, in the order of ChangesReportTexts: pair,
-// secureDiffer, httpsOn, httpsOff ({latest} and {previous} as there).
-std::array<std::string, 4> ChangesPairWords(std::int32_t language);
+// The words of "changes.html", in UTF-8.
+struct ChangesReportTexts {
+  std::string title;     // the page's title and heading
+  std::string latest;    // the caption over the latest run's heading
+  std::string previous;  // over the earlier run's
+  std::string sources;   // over a run's sources
+  // A run's counts, under its sources (RunCountsText in the language).
+  std::function<std::string(std::uint64_t addresses, std::uint64_t names)> counts;
+  std::string added;       // the sections' headings: new names,
+  std::string gone;        // names gone,
+  std::string unchanged;   // and the count of names in both runs
+  std::string none;        // a section without names
+  std::string plainLines;  // over the names shown as plain lines
+  // The line that says which run against which: {latest} and {previous}
+  // stand for each run's number and time.
+  std::string pair;
+  // Said when the runs were made with different https settings: {latest}
+  // and {previous} stand for httpsOn or httpsOff.
+  std::string secureDiffer;
+  std::string httpsOn;
+  std::string httpsOff;
+};
+// Those words in the interface language (brindlemark-batch: kEnglish).
+ChangesReportTexts ChangesWords(std::int32_t language);
 
 // The nouns counted in the texts.
 enum class CountedNoun { Address, Name, DistinctName };

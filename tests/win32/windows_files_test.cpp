@@ -22,6 +22,7 @@
 #include "platform/windows/wide_text.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
+#include "texts/interface_text.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(WindowsFiles, AFolderIsNotReadAsAFile) {
   LineReader reader;
   const auto error = reader.Open(dir.Path(), LineEnds::Translate);
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->Reason(), "Is a directory");
+  EXPECT_EQ(PlainReasonText(error->code), "Is a directory");
 }
 
 TEST(WindowsFiles, AMissingFileIsReportedAsOnLinux) {
@@ -112,7 +113,7 @@ TEST(WindowsFiles, AMissingFileIsReportedAsOnLinux) {
   const auto error = reader.Open(dir / "missing.txt", LineEnds::Translate);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->action, FileAction::Open);
-  EXPECT_EQ(error->Reason(), "No such file or directory");
+  EXPECT_EQ(PlainReasonText(error->code), "No such file or directory");
 }
 
 // A file that another program holds open without sharing it (a spreadsheet
@@ -129,7 +130,7 @@ TEST(WindowsFiles, AFileHeldByAnotherProgramIsInUse) {
   CloseHandle(held);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->code, native::kFileInUse);
-  EXPECT_EQ(error->Reason(), "the file is in use by another program");
+  EXPECT_EQ(PlainReasonText(error->code), "the file is in use by another program");
   EXPECT_EQ(FileWarningText(kRussian, error->action, path, error->code),
             "Не удалось открыть файл\n" + path + "\n\nФайл занят другой программой");
 }
