@@ -31,6 +31,7 @@ constexpr FontDesc Link(int height, bool cyrillic) {
 const char* kNotice = "(c) 2026 Brindlemark developers";
 const char* kNotice2 = "All rights reserved";
 
+// clang-format off
 // The two boxes differ only in caption, character set and two label sizes.
 #define ABOUT_CONTROLS(cyr, versionW, versionH, versionFont, linkW, linkH, linkFont)                            \
   {                                                                                                           \
@@ -52,15 +53,24 @@ const char* kNotice2 = "All rights reserved";
     {.name = "OKButton", .kind = K::Button, .rect = {111, 180, 75, 25}, .caption = "OK", .tabOrder = 0,       \
      .isDefault = true, .modalResult = 1},                                                                    \
   }
+// clang-format on
 
 const ControlDesc kAboutBoxControls[] = ABOUT_CONTROLS(false, 25, 15, 12, 134, 15, 12);
 const ControlDesc kAboutBox1Controls[] = ABOUT_CONTROLS(true, 27, 16, 13, 143, 16, 13);
 
-const FormDesc kAboutBoxDesc{.name = "AboutBox", .caption = "О программе", .clientWidth = 298,
-                             .clientHeight = 213, .font = kDialogFont, .border = BorderStyle::Dialog,
+const FormDesc kAboutBoxDesc{.name = "AboutBox",
+                             .caption = "О программе",
+                             .clientWidth = 298,
+                             .clientHeight = 213,
+                             .font = kDialogFont,
+                             .border = BorderStyle::Dialog,
                              .controls = kAboutBoxControls};
-const FormDesc kAboutBox1Desc{.name = "AboutBox1", .caption = "About", .clientWidth = 298,
-                              .clientHeight = 213, .font = kDialogFont, .border = BorderStyle::Dialog,
+const FormDesc kAboutBox1Desc{.name = "AboutBox1",
+                              .caption = "About",
+                              .clientWidth = 298,
+                              .clientHeight = 213,
+                              .font = kDialogFont,
+                              .border = BorderStyle::Dialog,
                               .controls = kAboutBox1Controls};
 
 }  // namespace
@@ -88,7 +98,8 @@ std::string AboutLinkText(std::int32_t language, const std::string& address) {
   if (Utf8Length(address) <= kAboutLinkLength) return address;
   const std::size_t head = (kAboutLinkLength - 1) / 2, tail = kAboutLinkLength - 1 - head;
   const std::size_t skip = Utf8Length(address) - tail;
-  return std::string(Utf8Prefix(address, head)) + "\u2026" + std::string(address.substr(Utf8Prefix(address, skip).size()));
+  return std::string(Utf8Prefix(address, head)) + "\u2026" +
+         std::string(address.substr(Utf8Prefix(address, skip).size()));
 }
 
 void SetAboutLink(AboutLink link) { Link() = std::move(link); }
@@ -101,6 +112,5 @@ TAboutBox::TAboutBox(const FormDesc& desc, std::int32_t language) : Form(desc) {
 TAboutBox1::TAboutBox1() : TAboutBox(kAboutBox1Desc, kEnglish) {}
 
 void TAboutBox::Label2Click(Component&) {
-  if (auto failure = OpenWithShell(this, Link().address); failure && Link().launchFailed)
-    Link().launchFailed(*failure);
+  if (auto failure = OpenWithShell(this, Link().address); failure && Link().launchFailed) Link().launchFailed(*failure);
 }

@@ -49,6 +49,7 @@ void ResetProgramState() {
 
 namespace {
 
+// clang-format off
 const TForm1::HandlerBinding kHandlerTable[] = {
     // Interface language.
     {"Button8Click", &TForm1::ApplyRussianInterface},
@@ -109,6 +110,7 @@ const TForm1::HandlerBinding kHandlerTable[] = {
     {"N4Click", &TForm1::Close},
     {"Exit1Click", &TForm1::Close},
 };
+// clang-format on
 
 // The browser, repetition and https-link preferences: the variable, the
 // file that keeps it (with the key of its line, for "brindlemark.conf"), the
@@ -117,12 +119,13 @@ const TForm1::HandlerBinding kHandlerTable[] = {
 struct Preference {
   std::int32_t* variable;
   const char* file;
-  const char* confKey;    // the line of the file that keeps it; null: the whole file
+  const char* confKey;  // the line of the file that keeps it; null: the whole file
   std::int32_t value;
   const char* content;
-  const char* items[2];   // checked when the variable holds this row's value
-  bool otherValues;       // ... or a value of no row
+  const char* items[2];  // checked when the variable holds this row's value
+  bool otherValues;      // ... or a value of no row
 };
+// clang-format off
 const Preference kPreferences[] = {
     {&BrowserChoice, "setb.txt", nullptr, 1, "1", {"RR", "SS4"}, false},
     {&BrowserChoice, "setb.txt", nullptr, 0, "0", {"N20", "SS5"}, true},
@@ -131,8 +134,14 @@ const Preference kPreferences[] = {
     {&Conf.secureAddresses, kConfFile, kSecureAddressesKey, 1, "1", {"N27", "Httpslinks1"}, false},
     {&Conf.secureAddresses, kConfFile, kSecureAddressesKey, 0, "0", {"N28", "Httpslinks2"}, true},
 };
+// clang-format on
 enum PreferenceRow : std::size_t {
-  kInternetExplorer, kOtherBrowser, kKeepRepeats, kRemoveRepeats, kFindSecureLinks, kSkipSecureLinks
+  kInternetExplorer,
+  kOtherBrowser,
+  kKeepRepeats,
+  kRemoveRepeats,
+  kFindSecureLinks,
+  kSkipSecureLinks
 };
 
 // Writes a settings file, and warns in the interface language when it cannot
@@ -162,7 +171,8 @@ TForm1::TForm1() : Form(kForm1Desc) {
   OpenDialog2.defaultExt = "txt";
   OpenDialog2.fileName = "indata";
 
-  for (const HandlerBinding& h : kHandlers) Bind(h.name, [this, command = h.command](Component&) { (this->*command)(); });
+  for (const HandlerBinding& h : kHandlers)
+    Bind(h.name, [this, command = h.command](Component&) { (this->*command)(); });
 
   QueryStatus = kQueryWindowReady;
   InterfaceLanguage = kRussian;
@@ -335,7 +345,7 @@ bool HandedToRunningWindow(const std::string& folder, const std::vector<std::str
   if (!*taken) {
     const std::string languageFile = StartupPath("set.txt");
     const bool russian = platform.FileExists(languageFile) ? ReadSettingChar(languageFile) == 'r'
-                                                             : IsRussianLanguage(platform.DesktopLanguage());
+                                                           : IsRussianLanguage(platform.DesktopLanguage());
     WarnFileProblem(russian ? kRussian : kEnglish,
                     FileError{FileAction::Write, AbsolutePath(folder), native::kFolderBusy});
   }
@@ -415,9 +425,8 @@ void TForm1::ShowSkippedLinks() {
   // Shown only while it has something to say: an empty label would stand
   // nameless among the controls a screen reader reads.
   (*this)["Label5"].SetVisible(skippedLinks_ != 0);
-  (*this)["Label5"].SetCaption(skippedLinks_ == 0 ? ""
-                                                  : SkippedSecureLinksText(InterfaceLanguage, skippedLinks_,
-                                                                           skippedHosts_));
+  (*this)["Label5"].SetCaption(
+      skippedLinks_ == 0 ? "" : SkippedSecureLinksText(InterfaceLanguage, skippedLinks_, skippedHosts_));
 }
 
 // --- preferences -----------------------------------------------------------

@@ -114,7 +114,7 @@ class TForm1 : public Form {
 
   bool firstStartLeft_ = false;
   bool languageFromDesktop_ = false;  // no "set.txt": the desktop's language gave English
-  bool running_ = false;  // a batch command is under way
+  bool running_ = false;              // a batch command is under way
   std::size_t skippedLinks_ = 0;
   std::size_t skippedHosts_ = 0;
 };

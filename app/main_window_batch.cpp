@@ -167,9 +167,7 @@ bool TForm1::RunBatchOnce(BatchAction action, const std::vector<std::string>& ch
   return false;
 }
 
-std::optional<std::string> TForm1::ProcessDataFile(BatchAction action) {
-  return RunBatchSteps(action, {});
-}
+std::optional<std::string> TForm1::ProcessDataFile(BatchAction action) { return RunBatchSteps(action, {}); }
 
 std::optional<std::string> TForm1::ProcessChosenFile(BatchAction action) {
   // A cancelled dialog reads, writes and opens nothing.
@@ -269,8 +267,8 @@ RunsDialog RunsDialogOf(std::int32_t language, const HistoryListing& listing) {
 
 // Writes "changes.html" at `report` for the two runs, under the lock of the
 // data directory: true once it is written, else false with the problem said.
-bool WriteChosenChanges(std::int32_t language, const std::string& dataDirectory, RunRecord latest,
-                        RunRecord previous, const std::string& report, const CounterUrls& counters) {
+bool WriteChosenChanges(std::int32_t language, const std::string& dataDirectory, RunRecord latest, RunRecord previous,
+                        const std::string& report, const CounterUrls& counters) {
   ChangesOutcome outcome;
   {
     FolderLock lock;

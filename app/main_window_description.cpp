@@ -15,9 +15,9 @@ const FontDesc kWindowFont{.face = "MS Sans Serif", .height = 11};
 const FontDesc kArial11{.face = "Arial", .height = 11, .cyrillic = true};
 const FontDesc kEditFont{.face = "Arial", .height = 13, .bold = true, .colour = 0x000000, .cyrillic = true};
 
-#define EDIT1_HINT \
-  "example:   " EXAMPLE_DOMAIN "     www." EXAMPLE_DOMAIN "     http://www." EXAMPLE_DOMAIN " "
+#define EDIT1_HINT "example:   " EXAMPLE_DOMAIN "     www." EXAMPLE_DOMAIN "     http://www." EXAMPLE_DOMAIN " "
 
+// clang-format off
 const ControlDesc kControls[] = {
     {.name = "Bevel1", .kind = K::Bevel, .rect = {8, 0, 585, 9}, .shape = BevelShape::TopLine,
      .style = BevelStyle::Lowered},
@@ -70,7 +70,9 @@ const ControlDesc kControls[] = {
     {.name = "Label5", .kind = K::Label, .rect = {192, 150, 217, 76}, .font = kArial11, .visible = false,
      .wrap = true},
 };
+// clang-format on
 
+// clang-format off
 const MenuDesc kMenu[] = {
     {.name = "eee", .caption = "Файл  ", .language = Ru},
     {.name = "N1", .parent = "eee", .caption = "тИЦ из буфера обмена", .shortcut = "Ctrl+O", .onClick = "N1Click"},
@@ -158,6 +160,7 @@ const MenuDesc kMenu[] = {
     {.name = "N14", .parent = "N5", .caption = "-"},
     {.name = "N6", .parent = "N5", .caption = "О программе", .onClick = "N6Click"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -130,8 +130,10 @@ void WriteRecordAndList(const std::string& record, const std::string& list, cons
   FILE* r = std::fopen(record.c_str(), "wb");
   FILE* l = std::fopen(list.c_str(), "wb");
   if (!r || !l) Die(record);
-  std::fprintf(r, "Brindlemark run\ntime: 2026-12-15 20:00:00\nlayout: data\naddresses: %zu\nnames: %zu\n"
-               "source: /bench/indata.txt\n\n", names.size(), names.size());
+  std::fprintf(r,
+               "Brindlemark run\ntime: 2026-12-15 20:00:00\nlayout: data\naddresses: %zu\nnames: %zu\n"
+               "source: /bench/indata.txt\n\n",
+               names.size(), names.size());
   for (std::uint64_t n : names) {
     std::fprintf(r, "www.site%llu.example.ru\n", static_cast<unsigned long long>(n));
     std::fprintf(l, "www.site%llu.example.ru\n", static_cast<unsigned long long>(n));
@@ -154,9 +156,10 @@ std::uint64_t WriteSource(const std::string& path, std::uint64_t bytes, unsigned
   std::mt19937 random(7);
   std::uint64_t written = 0, links = 0;
   std::string line;
-  const char* filler = "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
-                       "incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud "
-                       "exercitation ullamco laboris nisi ut aliquip ex ea commodo consequat. ";
+  const char* filler =
+      "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
+      "incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud "
+      "exercitation ullamco laboris nisi ut aliquip ex ea commodo consequat. ";
   while (written < bytes) {
     const unsigned host = random() % distinct;
     char link[160];
@@ -385,8 +388,8 @@ std::string Fmt(const char* format, double v) {
 }
 
 // One line of the table; a ratio below 0 is left out.
-void Row(const char* measure, const std::string& figure, const std::string& reference, double ratio,
-         const char* target, bool met) {
+void Row(const char* measure, const std::string& figure, const std::string& reference, double ratio, const char* target,
+         bool met) {
   const std::string r = ratio < 0 ? "" : Fmt("%6.3f", ratio);
   std::printf("  %-44s %-16s %-30s %6s  %-8s %s\n", measure, figure.c_str(), reference.c_str(), r.c_str(), target,
               met ? "met" : "NOT met");
@@ -425,13 +428,13 @@ void NamesMemory(const std::string& dir, std::uint64_t manyDistinct) {
               static_cast<unsigned long long>(manyDistinct), nameMiB);
   std::printf("  %-44s %-16s %-30s %6s  %-8s\n", "measure", "figure", "peak: names held / none", "", "target");
   Row("summary's count: (peak - names) / name", Fmt("%.1f B", perName(countPeak, countBase, false)),
-      Fmt("%.1f MiB", countPeak) + Fmt(" / %.1f MiB", countBase), -1, "<= 16", perName(countPeak, countBase, false) <= 16);
+      Fmt("%.1f MiB", countPeak) + Fmt(" / %.1f MiB", countBase), -1, "<= 16",
+      perName(countPeak, countBase, false) <= 16);
   Row("removal: (peak - names) / name", Fmt("%.1f B", perName(removalPeak, removalBase, true)),
       Fmt("%.1f MiB", removalPeak) + Fmt(" / %.1f MiB", removalBase), -1, "<= 16",
       perName(removalPeak, removalBase, true) <= 16);
   fs::remove_all(manyDir);
   fs::remove_all(oneDir);
-
 }
 
 // Comparing two records of 1M names each, 90 % shared, beside comm on the
@@ -444,7 +447,8 @@ void ComparingTwoRuns(const std::string& dir, int rounds) {
   for (std::uint64_t i = 0; i < kNames; ++i) older.push_back(i * 2654435761u % 4294967291u);
   for (std::uint64_t i = 0; i < kNames; ++i)
     newer.push_back(i < kShared ? older[(i * 7) % kShared] : (kNames + i) * 2654435761u % 4294967291u);
-  const std::string oldRecord = cmpDir + "/000001-20261215-200000.txt", newRecord = cmpDir + "/000002-20261215-200000.txt";
+  const std::string oldRecord = cmpDir + "/000001-20261215-200000.txt",
+                    newRecord = cmpDir + "/000002-20261215-200000.txt";
   WriteRecordAndList(oldRecord, cmpDir + "/old", older);
   WriteRecordAndList(newRecord, cmpDir + "/new", newer);
   const Pairs compare = Alternate(
@@ -488,8 +492,7 @@ RecordedNames NewestRecordNames(const std::string& historyFolder) {
   RecordedNames recorded;
   const std::vector<std::string> kept = ListRecords(historyFolder);
   if (kept.empty() || ReadRecordHeader(kept.front(), recorded.record)) Die("history record");
-  if (ReadRecordNames(recorded.record, [&](std::string_view n) { recorded.bytes += n.size(); }))
-    Die("history record");
+  if (ReadRecordNames(recorded.record, [&](std::string_view n) { recorded.bytes += n.size(); })) Die("history record");
   return recorded;
 }
 
@@ -558,7 +561,8 @@ void Durability(const std::string& dir, const std::string& batch, std::uint64_t 
   // The outputs, their previous files and the history exist from here on.
   run(false);
   run(false);
-  const Pairs p = Alternate(rounds, [&] { return run(false); }, [&] { return run(true); });
+  const Pairs p = Alternate(
+      rounds, [&] { return run(false); }, [&] { return run(true); });
   std::printf("  medians of %d rounds of pairs; the ratio is the median of the pairs' ratios\n\n", rounds);
   std::printf("  %-44s %-16s %-30s %6s  %-8s\n", "measure", "figure", "reference", "ratio", "target");
   Row("durable run, wall", Fmt("%.3f s", p.A(&Cost::wall)), Fmt("eatmydata %.3f s", p.B(&Cost::wall)),
@@ -655,26 +659,31 @@ int main(int argc, char** argv) {
 
   const Pairs windowFloor = Alternate(rounds, windowRun, floor);
   const Pairs windowRg = Alternate(rounds, windowRun, rg);
-  const Pairs batchFloor = Alternate(rounds, [&] { return batchRun(false); }, floor);
-  const Pairs batchRg = Alternate(rounds, [&] { return batchRun(false); }, rg);
-  const Pairs batchOffFloor = Alternate(rounds, [&] { return batchRun(false, false); }, floor);
+  const Pairs batchFloor = Alternate(
+      rounds, [&] { return batchRun(false); }, floor);
+  const Pairs batchRg = Alternate(
+      rounds, [&] { return batchRun(false); }, rg);
+  const Pairs batchOffFloor = Alternate(
+      rounds, [&] { return batchRun(false, false); }, floor);
   // The summary's count, made during the run: the run with it beside the run without.
   std::size_t distinct = 0;
   const Pairs count = Alternate(
       rounds, [&] { return InProcess([&] { CountTicRun(dir, source, &distinct); }); }, windowRun);
-  const Pairs quietAndNot = Alternate(rounds, [&] { return batchRun(false); }, [&] { return batchRun(true); });
+  const Pairs quietAndNot = Alternate(
+      rounds, [&] { return batchRun(false); }, [&] { return batchRun(true); });
   // The history: the window's run recording itself beside the same run without.
-  const Pairs history = Alternate(
-      rounds, windowRun, [&] { return InProcess([&] { CountTicRun(dir, source, nullptr, 0); }); });
+  const Pairs history =
+      Alternate(rounds, windowRun, [&] { return InProcess([&] { CountTicRun(dir, source, nullptr, 0); }); });
   const std::vector<std::string> records = ListRecords(dir + "/history");
   const std::uint64_t recordBytes = records.empty() ? 0 : FileSize(records.front());
   for (std::size_t i = 0; i < copied.size(); ++i) ::unlink((dir + "/copy" + std::to_string(i)).c_str());
   const std::uint64_t rgMatches = CountLines(dir + "/rg.out");
   ::unlink((dir + "/rg.out").c_str());
 
-  std::printf("Count TIC run (data-file layout, the history on unless said): %d addresses (rg -o: %llu matches), "
-              "%zu distinct names\n",
-              addressCount, static_cast<unsigned long long>(rgMatches), distinct);
+  std::printf(
+      "Count TIC run (data-file layout, the history on unless said): %d addresses (rg -o: %llu matches), "
+      "%zu distinct names\n",
+      addressCount, static_cast<unsigned long long>(rgMatches), distinct);
   std::printf("  bytes read and written: %.1f MB (source, o.txt %.1f MB, out.html %.1f MB, outdata.txt %.1f MB)\n",
               touched / 1e6, FileSize(staging) / 1e6, FileSize(report) / 1e6, FileSize(names) / 1e6);
   std::printf("  medians of %d rounds of pairs; the ratio is the median of the pairs' ratios\n\n", rounds);
@@ -705,16 +714,16 @@ int main(int argc, char** argv) {
               Fmt("%.3f s", count.A(&Cost::cpu)).c_str(), Fmt("window run %.3f s", count.B(&Cost::cpu)).c_str(),
               cost(count, &Cost::cpu));
   std::printf("  %-44s %-16s %-30s %6.3f\n", "summary's count: batch beside -q, processor",
-              Fmt("%.3f s", quietAndNot.A(&Cost::cpu)).c_str(),
-              Fmt("-q %.3f s", quietAndNot.B(&Cost::cpu)).c_str(), cost(quietAndNot, &Cost::cpu));
+              Fmt("%.3f s", quietAndNot.A(&Cost::cpu)).c_str(), Fmt("-q %.3f s", quietAndNot.B(&Cost::cpu)).c_str(),
+              cost(quietAndNot, &Cost::cpu));
   Row("window run, history on beside off, wall", Fmt("%.3f s", history.A(&Cost::wall)),
       Fmt("history off %.3f s", history.B(&Cost::wall)), history.Ratio(&Cost::wall), "<= 1.05",
       history.Ratio(&Cost::wall) <= 1.05);
   std::printf("  %-44s %-16s %-30s %6.3f\n", "history on beside off, processor",
               Fmt("%.3f s", history.A(&Cost::cpu)).c_str(), Fmt("history off %.3f s", history.B(&Cost::cpu)).c_str(),
               history.Ratio(&Cost::cpu));
-  std::printf("  one record on disk: %.2f MB (%zu records kept; 50 kept: %.0f MB)\n", recordBytes / 1e6,
-              records.size(), 50 * recordBytes / 1e6);
+  std::printf("  one record on disk: %.2f MB (%zu records kept; 50 kept: %.0f MB)\n", recordBytes / 1e6, records.size(),
+              50 * recordBytes / 1e6);
   fs::remove_all(dir + "/history");
 
   if (!runOnly) ComparingTwoRuns(dir, rounds);
@@ -732,11 +741,10 @@ int main(int argc, char** argv) {
   const std::string removalNames = removalDir + "/outdata.txt";
   CopyLines(names, removalNames, 1000000);
   const Pairs removal = Alternate(
-      rounds,
+      rounds, [&] { return InProcess([&] { RemovalIn(removalDir); }); },
       [&] {
-        return InProcess([&] { RemovalIn(removalDir); });
-      },
-      [&] { return RunProgram({"awk", "!seen[$0]++", removalNames}, dir + "/awk.out"); });
+        return RunProgram({"awk", "!seen[$0]++", removalNames}, dir + "/awk.out");
+      });
   const bool same = CountLines(dir + "/awk.out") == CountLines(removalDir + "/ou.txt");
   std::printf("\nRepeated-name removal: %llu names, %llu distinct%s\n",
               static_cast<unsigned long long>(CountLines(removalNames)),

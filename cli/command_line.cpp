@@ -197,6 +197,7 @@ int Interrupted(std::ostream& err, int signal) {
 
 // --- the command line ------------------------------------------------------
 
+// clang-format off
 const option kLongOptions[] = {
     {"remove-repeats", no_argument, nullptr, 'r'},
     {"keep-repeats", no_argument, nullptr, 'k'},
@@ -213,6 +214,7 @@ const option kLongOptions[] = {
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
+// clang-format on
 
 std::string UsageText();
 
@@ -236,7 +238,8 @@ std::optional<int> ParseAgainst(std::string_view n, Options& o, std::ostream& er
   std::uint64_t number = 0;
   const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), number);
   if (n.empty() || ec != std::errc() || end != n.data() + n.size() || number == 0)
-    return Usage(err, "--against takes a record's number (see 'brindlemark-batch history'), not '" + std::string(n) + "'");
+    return Usage(err,
+                 "--against takes a record's number (see 'brindlemark-batch history'), not '" + std::string(n) + "'");
   o.against = number;
   return std::nullopt;
 }
@@ -423,8 +426,7 @@ int ListHistory(const RunSettings& settings, const Options& o, const Console& c)
 // record is named once and passed over: the pair is chosen again without it.
 class ChangesCommand {
  public:
-  ChangesCommand(const RunSettings& settings, const Options& o, const Console& c)
-      : settings_(settings), o_(o), c_(c) {
+  ChangesCommand(const RunSettings& settings, const Options& o, const Console& c) : settings_(settings), o_(o), c_(c) {
     for (const std::string& s : o.sources) sources_.push_back(s == "-" ? s : AbsolutePath(s));
     if (sources_.empty()) sources_.push_back(AbsolutePath(settings.DataPath("indata.txt")));
     for (const std::string& s : sources_) named_ += (named_.empty() ? "" : " ") + Shown(s, c.errIsTerminal);
@@ -480,8 +482,7 @@ class ChangesCommand {
           return kExitFileError;
         }
       }
-      return NotFound("no record " + std::to_string(against) +
-                      " in the history (see 'brindlemark-batch history')");
+      return NotFound("no record " + std::to_string(against) + " in the history (see 'brindlemark-batch history')");
     }
     if (runs.previous->path == runs.latest->path)
       return NotFound("record " + std::to_string(against) + " is the latest run of " + named_ +
@@ -568,8 +569,7 @@ class CommandLineObserver : public RunObserver {
 // The request of an extract or count command, or the exit code when it
 // cannot be made. The run opens each source once, a regular file only,
 // before it touches anything else; "-" is standard input, read once.
-std::optional<int> MakeRequest(const RunSettings& settings, const Options& o, const Console& c,
-                               BatchRequest& request) {
+std::optional<int> MakeRequest(const RunSettings& settings, const Options& o, const Console& c, BatchRequest& request) {
   request = BuildBatchRequest(settings, o.action, o.sources);
   if (auto in = std::ranges::find(request.sources, "-"); in != request.sources.end()) {
     if (native::StandardInputWasClosed())
@@ -597,8 +597,8 @@ std::optional<int> SayWhatWentWrong(const BatchOutcome& outcome, const Console& 
   if (outcome.error) return Failed(c.err, *outcome.error, c.errIsTerminal);
   if (outcome.historyError) {
     c.err << kProgram << ": the run is done, but its record could not be kept in the history: "
-          << Shown(outcome.historyError->path, c.errIsTerminal) << ": "
-          << PlainReasonText(outcome.historyError->code) << '\n';
+          << Shown(outcome.historyError->path, c.errIsTerminal) << ": " << PlainReasonText(outcome.historyError->code)
+          << '\n';
   }
   return std::nullopt;
 }
@@ -647,6 +647,7 @@ int RunFilesCommand(const RunSettings& settings, const Options& o, const Console
 
 // A new command is a row here: its name, its usage line, its help, its
 // operands' parser and what it runs.
+// clang-format off
 constexpr Subcommand kSubcommands[] = {
     {"extract", "extract|count [SOURCE]...", "  extract   find the addresses and write the name list\n",
      ParseRun<BatchAction::ExtractAddresses>, RunFilesCommand},
@@ -665,6 +666,7 @@ constexpr Subcommand kSubcommands[] = {
      "              sources, between tabs\n",
      ParseHistory, ListHistory},
 };
+// clang-format on
 
 std::string UsageText() {
   std::string text;

@@ -26,9 +26,8 @@ inline constexpr int kExitInterrupted = 130;  // Ctrl+C: 128 + SIGINT
 //
 // `outIsTerminal`: names that `history` and `changes` print to `out` are
 // quoted as on a terminal (TerminalName).
-int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
-                    bool errIsTerminal, const volatile std::sig_atomic_t* interrupted = nullptr,
-                    bool outIsTerminal = false);
+int RunBatchCommand(int argc, char** argv, std::ostream& out, std::ostream& err, bool errIsTerminal,
+                    const volatile std::sig_atomic_t* interrupted = nullptr, bool outIsTerminal = false);
 
 // Says on `err` that memory ran out, and what for when the engine says
 // (the names held to count them or to remove repeated ones); returns the

@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#define FUZZ_CHECK(cond)                                                             \
-  do {                                                                               \
-    if (!(cond)) {                                                                   \
+#define FUZZ_CHECK(cond)                                                            \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                  \
-    }                                                                                \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (0)
 
 namespace fuzz {
@@ -96,8 +96,8 @@ inline std::vector<std::string_view> Reads(std::string_view s, std::size_t limit
 // The bytes that end a host, spelled out by range: the space, 0x21-0x2C,
 // 0x2F, 0x3A-0x40, 0x5B-0x5E, 0x60 and 0x7B-0x7E.
 inline bool IsHostDelimiter(unsigned char c) {
-  return c == 0x20 || (c >= 0x21 && c <= 0x2C) || c == 0x2F || (c >= 0x3A && c <= 0x40) ||
-         (c >= 0x5B && c <= 0x5E) || c == 0x60 || (c >= 0x7B && c <= 0x7E);
+  return c == 0x20 || (c >= 0x21 && c <= 0x2C) || c == 0x2F || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x5E) ||
+         c == 0x60 || (c >= 0x7B && c <= 0x7E);
 }
 
 // The scan in its plain form, one byte position after the other. A host with

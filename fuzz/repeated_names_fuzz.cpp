@@ -15,7 +15,6 @@
 #include "report/report_writer.h"
 #include "support/plain_removal.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view list(reinterpret_cast<const char*>(data), size);
   const RunFiles files = RunFiles::From([](std::string_view name) { return fuzz::In(std::string(name)); });

@@ -16,9 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view b(line.get(), size);
 
   std::vector<std::pair<std::size_t, std::size_t>> hosts;
-  ScanLineForAddresses(line.get(), size, [&](std::size_t start, std::size_t end) {
-    hosts.emplace_back(start, end);
-  });
+  ScanLineForAddresses(line.get(), size, [&](std::size_t start, std::size_t end) { hosts.emplace_back(start, end); });
 
   std::size_t searchedFrom = 0;
   for (const auto& [start, end] : hosts) {

@@ -73,8 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckReaders(path, texts[i]);
     }
   }
-  const bool hasLanguage = present & 1, hasBrowser = present & 2, hasRepeats = present & 4,
-             hasDataDir = present & 8;
+  const bool hasLanguage = present & 1, hasBrowser = present & 2, hasRepeats = present & 4, hasDataDir = present & 8;
 
   ResetProgramState();
   ResolveStartupDirectory();

@@ -11,7 +11,7 @@ class Form;
 
 // Opens the target with `browserProgram` when `browserChoice` is 1,
 // otherwise with its default handler. Returns what could not be started.
-std::optional<LaunchFailure> LaunchInBrowser(const Form* owner, const std::string& target,
-                                             std::int32_t browserChoice, const std::string& browserProgram);
+std::optional<LaunchFailure> LaunchInBrowser(const Form* owner, const std::string& target, std::int32_t browserChoice,
+                                             const std::string& browserProgram);
 // Opens the target with its default handler.
 std::optional<LaunchFailure> OpenWithShell(const Form* owner, const std::string& target);

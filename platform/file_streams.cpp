@@ -174,8 +174,7 @@ std::optional<FileError> ByteWriter::Open(const std::string& path, Mode mode) {
   written_ = 0;
   if (!hasher_) hasher_.reset(new Hasher);
   XXH3_64bits_reset(&hasher_->state);
-  return OpenBuffered(path, mode == Mode::Append ? native::Access::Append : native::Access::Write, fd_, buf_,
-                      size_);
+  return OpenBuffered(path, mode == Mode::Append ? native::Access::Append : native::Access::Write, fd_, buf_, size_);
 }
 
 void ByteWriter::Flush() {
@@ -250,4 +249,3 @@ bool ByteReader::Fill() {
   end_ = got;
   return true;
 }
-

@@ -68,7 +68,10 @@ class LineReader {
   bool IsOpen() const { return fd_ != native::kNoFile; }
   native::Handle Handle() const { return fd_; }
   // From now on the file reads as empty (nothing more is read from it).
-  void TreatAsEmpty() { eof_ = true; pos_ = end_ = 0; }
+  void TreatAsEmpty() {
+    eof_ = true;
+    pos_ = end_ = 0;
+  }
 
   // The next line of at most `limit` characters (0 < limit < kBlockSize), as a view into
   // the reader's buffer that stays valid until the next call. A line that

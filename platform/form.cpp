@@ -4,18 +4,23 @@
 #include <exception>
 #include <stdexcept>
 
-
 Component::Component(Form& owner, const ControlDesc& desc)
-    : owner_(owner), name_(desc.name), kind_(desc.kind), control_(&desc),
-      caption_(desc.caption), visible_(desc.visible), maxLength_(desc.maxLength) {
+    : owner_(owner),
+      name_(desc.name),
+      kind_(desc.kind),
+      control_(&desc),
+      caption_(desc.caption),
+      visible_(desc.visible),
+      maxLength_(desc.maxLength) {
   if (kind_ == ComponentKind::Edit) text_ = desc.caption;
 }
 
 Component::Component(Form& owner, const MenuDesc& desc)
-    : owner_(owner), name_(desc.name),
-      kind_(std::string_view(desc.caption) == "-" ? ComponentKind::Separator
-                                                  : ComponentKind::MenuItem),
-      menu_(&desc), caption_(desc.caption) {}
+    : owner_(owner),
+      name_(desc.name),
+      kind_(std::string_view(desc.caption) == "-" ? ComponentKind::Separator : ComponentKind::MenuItem),
+      menu_(&desc),
+      caption_(desc.caption) {}
 
 void Component::Changed() { owner_.Notify(*this); }
 
@@ -71,13 +76,9 @@ Component& Form::operator[](std::string_view name) const {
   return *it->second;
 }
 
-void Form::Bind(std::string handlerName, Handler handler) {
-  handlers_[std::move(handlerName)] = std::move(handler);
-}
+void Form::Bind(std::string handlerName, Handler handler) { handlers_[std::move(handlerName)] = std::move(handler); }
 
-bool Form::HasHandler(std::string_view handlerName) const {
-  return handlers_.find(handlerName) != handlers_.end();
-}
+bool Form::HasHandler(std::string_view handlerName) const { return handlers_.find(handlerName) != handlers_.end(); }
 
 void Form::Click(std::string_view componentName) {
   Component& c = (*this)[componentName];

@@ -25,12 +25,12 @@ enum class BorderStyle { Sizeable, Dialog };
 enum class LanguageSet { Both, Russian, English };
 
 struct FontDesc {
-  std::string face;         // empty: the form's font
-  int height = 0;           // character height in pixels; 0: the form's
+  std::string face;  // empty: the form's font
+  int height = 0;    // character height in pixels; 0: the form's
   bool bold = false;
   bool underline = false;
-  std::uint32_t colour = 0; // 0xRRGGBB
-  bool cyrillic = false;    // character set of the font
+  std::uint32_t colour = 0;  // 0xRRGGBB
+  bool cyrillic = false;     // character set of the font
 };
 
 struct Rect {
@@ -44,27 +44,27 @@ struct ControlDesc {
   Rect rect;
   const char* caption = "";
   FontDesc font;
-  int tabOrder = -1;           // -1: not a tab stop
-  const char* onClick = "";    // handler name, "" for none
-  const char* parent = "";     // "" for the form itself, else a panel's name
+  int tabOrder = -1;         // -1: not a tab stop
+  const char* onClick = "";  // handler name, "" for none
+  const char* parent = "";   // "" for the form itself, else a panel's name
   BevelShape shape = BevelShape::Box;
   BevelStyle style = BevelStyle::Raised;
-  int maxLength = 0;           // edits only; 0: unlimited
+  int maxLength = 0;  // edits only; 0: unlimited
   const char* hint = "";
   bool visible = true;
-  bool isDefault = false;      // the button that Enter presses
-  int modalResult = 0;         // a button that closes a modal form with this result
-  bool linkCursor = false;     // hand-point cursor
-  bool wrap = false;           // labels: the text breaks into lines within the rectangle
+  bool isDefault = false;   // the button that Enter presses
+  int modalResult = 0;      // a button that closes a modal form with this result
+  bool linkCursor = false;  // hand-point cursor
+  bool wrap = false;        // labels: the text breaks into lines within the rectangle
   LanguageSet language = LanguageSet::Both;
 };
 
 // One row of a window's menu table, in menu order. Top-level menus have no parent.
 struct MenuDesc {
   const char* name = "";
-  const char* parent = "";     // "" for a top-level menu
-  const char* caption = "";    // "-" is a separator line
-  const char* shortcut = "";   // key name, "Ctrl+O"
+  const char* parent = "";    // "" for a top-level menu
+  const char* caption = "";   // "-" is a separator line
+  const char* shortcut = "";  // key name, "Ctrl+O"
   const char* onClick = "";
   LanguageSet language = LanguageSet::Both;
 };
@@ -109,7 +109,7 @@ class Component {
   const std::string& Caption() const { return caption_; }
   bool Visible() const { return visible_; }
   bool Checked() const { return checked_; }
-  const std::string& Text() const { return text_; }   // UTF-8
+  const std::string& Text() const { return text_; }  // UTF-8
   int MaxLength() const { return maxLength_; }
   LanguageSet Language() const;
 

@@ -41,11 +41,11 @@ int IsFolderCode();
 // The code of a wait that an interruption ended (see StopWaitsOn).
 int InterruptedCode();
 // Refusals of the program's own, beside the system's codes.
-inline constexpr int kNotRegularFile = -1;  // OpenRegular: a pipe, a device, a folder...
-inline constexpr int kFolderBusy = -2;      // LockFolder: another process holds the lock
-inline constexpr int kFileInUse = -3;       // Windows: another program holds the file open, not shared
+inline constexpr int kNotRegularFile = -1;       // OpenRegular: a pipe, a device, a folder...
+inline constexpr int kFolderBusy = -2;           // LockFolder: another process holds the lock
+inline constexpr int kFileInUse = -3;            // Windows: another program holds the file open, not shared
 inline constexpr int kStandardInputClosed = -4;  // "-" as the source, with no standard input at start
-inline constexpr int kNoLockFile = -5;  // LockFolder: neither the folder nor its lock file could be locked
+inline constexpr int kNoLockFile = -5;           // LockFolder: neither the folder nor its lock file could be locked
 // The system's words for one of its codes (texts/interface_text.h words
 // the program's own).
 std::string ErrorText(int code);

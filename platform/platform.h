@@ -21,14 +21,14 @@ struct OpenDialog {
     std::string pattern;  // what it selects, "*.*htm*"
   };
   std::vector<Filter> filters;
-  int filterIndex = 1;       // 1-based, the entry selected when it opens
-  std::string defaultExt;    // appended to a typed name without extension
-  std::string fileName;      // preset name; the chosen full path after a confirm
-                             // (the first of several)
-  bool multiSelect = false;  // several files may be chosen at once
+  int filterIndex = 1;             // 1-based, the entry selected when it opens
+  std::string defaultExt;          // appended to a typed name without extension
+  std::string fileName;            // preset name; the chosen full path after a confirm
+                                   // (the first of several)
+  bool multiSelect = false;        // several files may be chosen at once
   std::vector<std::string> files;  // after a confirm, every path chosen, in order
-  std::string initialDir;    // the folder it opens in; empty: the person's home
-                             // folder on Linux, the system's choice on Windows
+  std::string initialDir;          // the folder it opens in; empty: the person's home
+                                   // folder on Linux, the system's choice on Windows
   // The dialog's title, made from the folder it shows and made again each
   // time the person goes to another; empty: the system's own title.
   std::function<std::string(const std::string& folder)> title;
@@ -40,8 +40,8 @@ struct LaunchFailure {
   std::string program;
   int code = 0;
   std::string reason;
-  std::string target;   // what it was to open
-  int exitStatus = 0;   // not 0: the program ran, and ended with this status
+  std::string target;  // what it was to open
+  int exitStatus = 0;  // not 0: the program ran, and ended with this status
   bool operator==(const LaunchFailure&) const = default;
 };
 
@@ -73,7 +73,7 @@ struct RunsDialog {
   std::string note;          // a line under the lists; empty: none
   std::string ok, cancel;
   std::vector<std::string> runs;  // one line a run, newest first; both lists show them all
-  int run = 0;  // the item selected in each list when it opens; on OK, the ones chosen
+  int run = 0;                    // the item selected in each list when it opens; on OK, the ones chosen
   int against = 1;
 };
 
@@ -141,8 +141,7 @@ class Platform {
   // Files given to a later start of the program: from now on, a start that
   // hands files on `key` gives them to `take`, which answers whether it took
   // them. A second call moves to the new key. This one takes none.
-  virtual void TakeHandedFiles(const std::string& key,
-                               std::function<bool(const std::vector<std::string>&)> take) {
+  virtual void TakeHandedFiles(const std::string& key, std::function<bool(const std::vector<std::string>&)> take) {
     (void)key;
     (void)take;
   }

@@ -19,9 +19,9 @@ int SpawnDetached(const std::vector<std::string>& argv);
 // `statusPipe` (readable then). The program may run as long as it likes;
 // should this process end first, the program runs on.
 struct WatchedProgram {
-  int error = 0;         // as SpawnDetached returns it; nothing to watch unless 0
-  int statusPipe = -1;   // read end, close-on-exec
-  pid_t watcher = -1;    // the waiting process, reaped by CollectExitStatus
+  int error = 0;        // as SpawnDetached returns it; nothing to watch unless 0
+  int statusPipe = -1;  // read end, close-on-exec
+  pid_t watcher = -1;   // the waiting process, reaped by CollectExitStatus
 };
 WatchedProgram SpawnWatched(const std::vector<std::string>& argv);
 // Once statusPipe is readable: the program's exit status (0 to 255), or -1

@@ -48,7 +48,6 @@ std::optional<FileDigest> DigestOfFile(const std::string& path) {
   return FileDigest{size, XXH3_64bits_digest(&state)};
 }
 
-
 std::optional<std::string> ReadFilePrefix(const std::string& path, std::size_t limit) {
   native::Handle file = native::kNoFile;
   if (native::OpenRegular(path, file) != 0) return std::nullopt;
@@ -91,7 +90,6 @@ std::optional<FileError> ProbeRegularFile(const std::string& path) {
   native::Close(file);
   return std::nullopt;
 }
-
 
 std::string WithoutCrLf(std::string_view text) {
   std::string plain;

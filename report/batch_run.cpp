@@ -114,8 +114,7 @@ class BatchRun {
     if (recorded_) {
       outcome_.historyError = history_.Prepare(
           {request_.historyFolder, request_.historyRuns, started_, request_.layout, RecordedSources(request_),
-           static_cast<std::uint64_t>(run_.rows), request_.schemes == AddressSchemes::HttpAndHttps,
-           run_.secureLeftOut},
+           static_cast<std::uint64_t>(run_.rows), request_.schemes == AddressSchemes::HttpAndHttps, run_.secureLeftOut},
           distinct_->Names(), recordInSet_ && !asked_ ? &replacement_ : nullptr);
     }
     return true;
@@ -211,9 +210,8 @@ SettleNotice SettleDataDirectory(const std::string& folder) {
   std::vector<std::string> names;
   if (native::ListFolder(folder, names) != 0) return notice;
   (void)native::ListFolder(history, names);
-  if (std::none_of(names.begin(), names.end(), [](const std::string& name) {
-        return name == kJournalName || IsStagingName(name);
-      }))
+  if (std::none_of(names.begin(), names.end(),
+                   [](const std::string& name) { return name == kJournalName || IsStagingName(name); }))
     return notice;
   FolderLock lock;
   if (!lock.Take(folder, false) && lock.Held() &&

@@ -72,9 +72,9 @@ struct BatchOutcome {
   // The distinct names among them (the distinct lines of the name list),
   // when the request asked for them and the run ended well.
   std::optional<std::size_t> distinctNames;
-  std::string fileToShow;          // the path of the file to show otherwise
-  bool removed = false;            // RemoveRepeatedNames ran
-  bool cancelled = false;          // the observer stopped it: nothing is to be shown
+  std::string fileToShow;  // the path of the file to show otherwise
+  bool removed = false;    // RemoveRepeatedNames ran
+  bool cancelled = false;  // the observer stopped it: nothing is to be shown
   // The run's record could not be written to the history (the run itself
   // went well and its files are in place).
   std::optional<FileError> historyError;

@@ -65,8 +65,8 @@ class Section {
 }  // namespace
 
 std::string WithRuns(std::string text, std::string_view latest, std::string_view previous) {
-  for (const auto& [key, value] : {std::pair{std::string_view("{latest}"), latest},
-                                   std::pair{std::string_view("{previous}"), previous}}) {
+  for (const auto& [key, value] :
+       {std::pair{std::string_view("{latest}"), latest}, std::pair{std::string_view("{previous}"), previous}}) {
     if (const std::size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
   }
   return text;
@@ -84,7 +84,8 @@ ChangesOutcome WriteChanges(const RunRecord& latest, const RunRecord& previous, 
   }
   // The numbers first: they head the page.
   RunComparison counts;
-  if ((outcome.recordError = CompareRuns(latest, previous, [](std::string_view) {}, [](std::string_view) {}, counts)))
+  if ((outcome.recordError = CompareRuns(
+           latest, previous, [](std::string_view) {}, [](std::string_view) {}, counts)))
     return outcome;
   FileReplacement replacement;
   std::string temp;

@@ -25,7 +25,7 @@
 inline constexpr std::uint64_t kChangesImageRows = 1000;
 
 struct ChangesOutcome {
-  std::optional<FileError> error;         // "changes.html" could not be written
+  std::optional<FileError> error;          // "changes.html" could not be written
   std::optional<RecordError> recordError;  // a record could not be read
   RunComparison counts;
 };

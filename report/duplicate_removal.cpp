@@ -111,7 +111,8 @@ RemovalResult WriteDistinctNames(const NameSet& names, const RunFiles& files, co
       cancelled = !observer.Progressed(written);
     }
   });
-  if (!cancelled && !report.Failed() && !distinct.Failed() && reported != total) cancelled = !observer.Progressed(total);
+  if (!cancelled && !report.Failed() && !distinct.Failed() && reported != total)
+    cancelled = !observer.Progressed(total);
   std::optional<FileError> failure = distinct.Close();
   if (!failure) WriteReportTrailer(report);
   std::optional<FileError> e = report.Close();

@@ -29,8 +29,8 @@ StagingWidths WidthsOf(Layout layout) {
 // staged text holds no '\n' and no NUL, so the read-back splits a staged
 // line exactly at multiples of kLineReadLimit, and the separator line (all
 // spaces) never holds a host.
-void StageAndScan(std::string_view line, const StagingWidths& w, AddressSchemes schemes,
-                  ByteWriter& staging, HostSink& sink, SecureLeftOut& secureLeftOut) {
+void StageAndScan(std::string_view line, const StagingWidths& w, AddressSchemes schemes, ByteWriter& staging,
+                  HostSink& sink, SecureLeftOut& secureLeftOut) {
   std::size_t textLength = line.size();
   bool newlineToSpace = false;
   if (const void* nul = std::memchr(line.data(), '\0', line.size())) {
@@ -53,9 +53,10 @@ void StageAndScan(std::string_view line, const StagingWidths& w, AddressSchemes 
   for (std::size_t offset = 0; offset < stagedLength; offset += kLineReadLimit) {
     const char* piece = out + offset;
     const std::size_t n = std::min(kLineReadLimit, stagedLength - offset);
-    ScanLineForAddresses(schemes, piece, n, [&](std::size_t start, std::size_t end) {
-      sink(std::string_view(piece + start, end - start));
-    }, &secureLeftOut);
+    ScanLineForAddresses(
+        schemes, piece, n,
+        [&](std::size_t start, std::size_t end) { sink(std::string_view(piece + start, end - start)); },
+        &secureLeftOut);
   }
   staging.Commit(total);
 }

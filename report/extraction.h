@@ -33,9 +33,9 @@ struct ExtractionConfig {
 };
 
 struct ExtractionResult {
-  std::int32_t rows = 0;            // report rows (and name-list lines) written
-  std::optional<FileError> error;   // the file that failed, if one did
-  bool cancelled = false;           // the observer asked to stop
+  std::int32_t rows = 0;           // report rows (and name-list lines) written
+  std::optional<FileError> error;  // the file that failed, if one did
+  bool cancelled = false;          // the observer asked to stop
   // "https:" and "HTTPS:" addresses passed over: schemes Http only.
   std::size_t secureLeftOut = 0;
   std::size_t secureHostsLeftOut = 0;  // their distinct hosts

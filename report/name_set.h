@@ -170,9 +170,7 @@ class NameSet {
   void Grow(Table& t, unsigned bits);
   // Fetches the bytes of the name that a look-up of the hash will compare.
   void PrefetchCandidate(std::size_t hash) const;
-  const char* At(std::uint64_t offset) const {
-    return blocks_[offset / kBlockBytes].get() + offset % kBlockBytes;
-  }
+  const char* At(std::uint64_t offset) const { return blocks_[offset / kBlockBytes].get() + offset % kBlockBytes; }
   // A name's bytes follow its length: 6 bits in the first byte, 7 in each
   // byte after it; the first byte's top bit says that more follow, and the
   // bit below it that the name is taken.
@@ -186,7 +184,7 @@ class NameSet {
   std::size_t used_ = 0;  // bytes in use in the last block
   std::size_t nameBytes_ = 0;
   std::vector<std::uint32_t> blockUsed_;  // and in each block before it
-  std::size_t slotBytes_ = 0;  // allocated, old slots of a growing table included
+  std::size_t slotBytes_ = 0;             // allocated, old slots of a growing table included
   std::size_t peakBytes_ = 0;
   Table tables_[kShards];
 };
@@ -280,10 +278,10 @@ class DistinctNameCounter {
   NameBatch batch_;  // being filled by the caller
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<NameBatch> full_;   // handed to the thread, oldest first
+  std::deque<NameBatch> full_;    // handed to the thread, oldest first
   std::vector<NameBatch> spare_;  // counted, to be filled again
-  bool ending_ = false;       // no more batches come
-  bool abandoned_ = false;    // the count is not wanted
+  bool ending_ = false;           // no more batches come
+  bool abandoned_ = false;        // the count is not wanted
   std::exception_ptr failure_;
   NameSet set_;
   std::thread thread_;  // none when the caller's thread fills the set

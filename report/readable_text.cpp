@@ -22,7 +22,6 @@ bool StartsWithAce(std::string_view label) {
 
 }  // namespace
 
-
 std::string Utf8OfWindows1251(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);

@@ -9,11 +9,11 @@ constexpr std::string_view kHeader =
 constexpr std::string_view kTrailer = "</table><BR></BODY></HTML>\n";
 
 // "Яндекс цитирования" in Windows-1251.
-constexpr std::string_view kAltText =
-    "\xDF\xED\xE4\xE5\xEA\xF1\x20\xF6\xE8\xF2\xE8\xF0\xEE\xE2\xE0\xED\xE8\xFF";
+constexpr std::string_view kAltText = "\xDF\xED\xE4\xE5\xEA\xF1\x20\xF6\xE8\xF2\xE8\xF0\xEE\xE2\xE0\xED\xE8\xFF";
 // The same in UTF-8.
-constexpr std::string_view kAltTextUtf8 = "\u042F\u043D\u0434\u0435\u043A\u0441 "
-                                          "\u0446\u0438\u0442\u0438\u0440\u043E\u0432\u0430\u043D\u0438\u044F";
+constexpr std::string_view kAltTextUtf8 =
+    "\u042F\u043D\u0434\u0435\u043A\u0441 "
+    "\u0446\u0438\u0442\u0438\u0440\u043E\u0432\u0430\u043D\u0438\u044F";
 
 }  // namespace
 

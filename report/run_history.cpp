@@ -111,14 +111,14 @@ std::optional<std::uint64_t> RecordNumber(std::string_view name) {
 }
 
 std::string RecordTime(const native::LocalTime& t) {
-  return std::to_string(t.year) + '-' + TwoDigits(t.month) + '-' + TwoDigits(t.day) + ' ' + TwoDigits(t.hour) +
-         ':' + TwoDigits(t.minute) + ':' + TwoDigits(t.second);
+  return std::to_string(t.year) + '-' + TwoDigits(t.month) + '-' + TwoDigits(t.day) + ' ' + TwoDigits(t.hour) + ':' +
+         TwoDigits(t.minute) + ':' + TwoDigits(t.second);
 }
 
 std::string RecordNameTime(const native::LocalTime& t) {
   char b[32];
-  std::snprintf(b, sizeof b, "%04d%02d%02d-%02d%02d%02d", t.year % 10000, t.month % 100, t.day % 100,
-                t.hour % 100, t.minute % 100, t.second % 100);
+  std::snprintf(b, sizeof b, "%04d%02d%02d-%02d%02d%02d", t.year % 10000, t.month % 100, t.day % 100, t.hour % 100,
+                t.minute % 100, t.second % 100);
   return b;
 }
 
@@ -236,7 +236,8 @@ HistoryListing ReadHistory(const std::string& historyFolder) {
   }
   if (code != 0 && native::FactsOfEntry(historyFolder).valid) {
     const native::Facts facts = native::FactsOfEntry(historyFolder);
-    listing.folderError = FileError{FileAction::Read, historyFolder, facts.kind == native::Kind::Folder ? code : ENOTDIR};
+    listing.folderError =
+        FileError{FileAction::Read, historyFolder, facts.kind == native::Kind::Folder ? code : ENOTDIR};
   }
   return listing;
 }

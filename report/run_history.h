@@ -114,13 +114,13 @@ HistoryListing ReadHistory(const std::string& historyFolder);
 
 // What a run that completed leaves in the history.
 struct RunToRecord {
-  std::string historyFolder;          // "history" of the data directory
+  std::string historyFolder;                // "history" of the data directory
   std::int32_t keep = kDefaultHistoryRuns;  // records kept; 0 writes none
   native::LocalTime time;
   Layout layout = Layout::DataFile;
   std::vector<std::string> sources;
   std::uint64_t addresses = 0;
-  bool secure = false;             // the https setting
+  bool secure = false;  // the https setting
   std::uint64_t secureLeftOut = 0;
 };
 
@@ -193,8 +193,8 @@ std::optional<RecordError> ReadRecordNames(const RunRecord& record, Visit&& visi
   // past that is refused before any name is read (the caller may size its
   // memory by it).
   if (const native::Facts facts = native::FactsOf(reader.Handle()); facts.valid && record.names > facts.size / 2)
-    return RecordError{record.path, "the header counts " + std::to_string(record.names) +
-                                        " names, more than the file can hold"};
+    return RecordError{record.path,
+                       "the header counts " + std::to_string(record.names) + " names, more than the file can hold"};
   std::string_view line;
   // The header again, up to its empty line.
   for (;;) {

@@ -8,8 +8,8 @@
 
 // The files that a batch reads, one after the other.
 enum class BatchStage {
-  Source,     // the extraction run reads its source
-  NameList,   // the removal of repeated names reads the name list
+  Source,    // the extraction run reads its source
+  NameList,  // the removal of repeated names reads the name list
 };
 
 class RunObserver {

@@ -87,10 +87,10 @@ class SourceReader {
   std::size_t next_ = 0;     // the next source for reader_
   std::size_t reading_ = 0;  // the source reader_ reads
   std::size_t current_ = 0;
-  std::uint64_t doneBytes_ = 0;  // of the sources read to their end
-  bool given_ = false;           // a line has been given
-  bool ended_ = true;            // the last line given ends in '\n'
-  std::string joined_;           // a source's last line with the '\n' it lacked
+  std::uint64_t doneBytes_ = 0;           // of the sources read to their end
+  bool given_ = false;                    // a line has been given
+  bool ended_ = true;                     // the last line given ends in '\n'
+  std::string joined_;                    // a source's last line with the '\n' it lacked
   std::optional<std::string_view> held_;  // a line read ahead, given next
   std::size_t heldFrom_ = 0;
   std::optional<FileError> error_;

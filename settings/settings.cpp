@@ -74,8 +74,7 @@ void ParseBrindlemarkConf(std::string_view text, BrindlemarkConf& into) {
                                                                      : into.counterPageUrl;
       if (auto parsed = UrlTemplate::Parse(value)) url = std::move(parsed);
       else into.refusedTemplates.emplace_back(key);
-    }
-    else if (key == "secure_addresses") {
+    } else if (key == "secure_addresses") {
       if (auto number = ParseSettingInt(value)) into.secureAddresses = *number != 0 ? 1 : 0;
     } else if (key == "history_runs") {
       if (auto number = ParseSettingInt(value)) into.historyRuns = std::max(*number, 0);

@@ -54,7 +54,7 @@ struct BrindlemarkConf {
 #else
   std::string browserProgram = "x-www-browser";
 #endif
-  std::string helpPageEnglish;   // empty: the installed page
+  std::string helpPageEnglish;  // empty: the installed page
   std::string helpPageRussian;
   std::string makerSite;
   // 1: find "https:" and "HTTPS:" addresses too; 0: not (the window's

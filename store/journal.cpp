@@ -131,8 +131,10 @@ std::optional<Journal> DecodeJournal(const std::string& folder, std::string_view
                             !IsStagingName(backupName, Staging::Previous)))
       return std::nullopt;
     const std::string base = sub.empty() ? folder : JoinPath(folder, sub);
-    SetEntry e{JoinPath(base, name), temp.empty() ? "" : JoinPath(base, tempName),
-               backup.empty() ? "" : JoinPath(base, backupName), {}};
+    SetEntry e{JoinPath(base, name),
+               temp.empty() ? "" : JoinPath(base, tempName),
+               backup.empty() ? "" : JoinPath(base, backupName),
+               {}};
     if (!v1 && !temp.empty()) {
       const auto size = NumberIn(fields[at + 3], 10);
       const auto hash = NumberIn(fields[at + 4], 16);
@@ -143,4 +145,3 @@ std::optional<Journal> DecodeJournal(const std::string& folder, std::string_view
   }
   return journal;
 }
-

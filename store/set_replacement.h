@@ -124,4 +124,3 @@ struct SettleNotice {
 std::optional<FileError> SettleReplacements(const std::string& folder,
                                             ReplacementCalls& calls = SystemReplacementCalls(),
                                             const JournalNames& names = {}, SettleNotice* notice = nullptr);
-

@@ -33,14 +33,12 @@ class Cli : public CliFolders {
   }
 
   void ClearOutputs() {
-    for (const char* name : {"outdata.txt", "o.txt", "out.html", "ou.txt", "oud.html"})
-      fs::remove(data + "/" + name);
+    for (const char* name : {"outdata.txt", "o.txt", "out.html", "ou.txt", "oud.html"}) fs::remove(data + "/" + name);
   }
 
   // The window started in its settings folder as its launcher starts it, and
   // the button clicked: the data directory afterwards and the file shown.
-  std::map<std::string, std::string> RunWindow(const char* button, const std::string& chosen,
-                                               std::string& shown) {
+  std::map<std::string, std::string> RunWindow(const char* button, const std::string& chosen, std::string& shown) {
     ClearOutputs();
     ResetProgramState();
     {
@@ -67,6 +65,7 @@ class Cli : public CliFolders {
 TEST_F(Cli, WritesWhatTheWindowWrites) {
   // sett.txt names the data directory by its full path, or relative to the
   // settings folder (the window's working folder).
+  // clang-format off
   const struct {
     const char* name;
     const char* bytes;
@@ -78,6 +77,8 @@ TEST_F(Cli, WritesWhatTheWindowWrites) {
       {"cyrillic", "http://\xf1\xe0\xe9\xf2.\xf0\xf4/ \xc0 http://\xf1\xe0\xe9\xf2.\xf0\xf4\n", true},
       {"none", "no addresses here\n", false},
   };
+  // clang-format on
+  // clang-format off
   const struct {
     const char* windowSetting;  // setr.txt for the window
     const char* cliSetting;     // setr.txt for the command
@@ -86,6 +87,8 @@ TEST_F(Cli, WritesWhatTheWindowWrites) {
       {"0", "0", nullptr}, {"1", "1", nullptr}, {"7", "7", nullptr},
       {"1", "0", "--remove-repeats"}, {"0", "1", "--keep-repeats"},
   };
+  // clang-format on
+  // clang-format off
   const struct {
     const char* button;
     bool chosen;
@@ -94,6 +97,7 @@ TEST_F(Cli, WritesWhatTheWindowWrites) {
       {"Button4", false, "extract"}, {"Button5", false, "count"},
       {"Button6", true, "extract"},  {"Button7", true, "count"},
   };
+  // clang-format on
   const std::string page = dir / "page.htm";
   for (const auto& source : sources) {
     WriteFile(settings + "/sett.txt", source.relativeDataDir ? "../data/" : data + "/");
@@ -126,6 +130,7 @@ TEST_F(Cli, WritesWhatTheWindowWrites) {
 }
 
 TEST_F(Cli, PrintsSummaryAndPath) {
+  // clang-format off
   const struct {
     std::vector<std::string> args;
     std::string out;
@@ -140,6 +145,7 @@ TEST_F(Cli, PrintsSummaryAndPath) {
       {{"count", dir / "none.txt"}, "0 addresses found, 0 distinct names, 3 files written\n"},
       {{"--version"}, "brindlemark-batch (Brindlemark) 1.0\n"},
   };
+  // clang-format on
   WriteFile(dir / "one.txt", "http://one.ru\n");
   WriteFile(dir / "none.txt", "");
   for (const auto& c : cases) {
@@ -149,8 +155,8 @@ TEST_F(Cli, PrintsSummaryAndPath) {
     EXPECT_EQ(r.code, kExitDone) << args.back();
     EXPECT_EQ(r.out, c.out) << args.back();
     // A run that found nothing says so.
-    EXPECT_EQ(r.err, args.back() == dir / "none.txt" ? "brindlemark-batch: no addresses found in " + args.back() + "\n"
-                                                     : "")
+    EXPECT_EQ(r.err,
+              args.back() == dir / "none.txt" ? "brindlemark-batch: no addresses found in " + args.back() + "\n" : "")
         << args.back();
   }
   // The engine host of brindlemark.conf is in the report.
@@ -173,6 +179,7 @@ TEST_F(Cli, SaysWhatItPassedOverAndWhenItFoundNothing) {
   WriteFile(dir / "mixed.htm", "https://a.ru/ http://b.ru/ HTTPS://a.ru/x https://c.ru\n");
   WriteFile(dir / "empty.htm", "");
   WriteFile(dir / "plain.htm", "no links here\n");
+  // clang-format off
   const struct {
     std::vector<std::string> args;
     std::string err;
@@ -188,6 +195,7 @@ TEST_F(Cli, SaysWhatItPassedOverAndWhenItFoundNothing) {
        "brindlemark-batch: no addresses found in " + (dir / "empty.htm") + " " + (dir / "plain.htm") + "\n"},
       {{"-q", "count", dir / "empty.htm"}, ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), {"--settings", settings});
@@ -200,8 +208,9 @@ TEST_F(Cli, SaysWhatItPassedOverAndWhenItFoundNothing) {
 // A template of brindlemark.conf without {host} is refused on stderr, naming
 // the file and the key, and the run goes on with the default address.
 TEST_F(Cli, RefusesATemplateWithoutHost) {
-  WriteFile(settings + "/brindlemark.conf", "counter_image_url = https://c.example/img.png\n"
-                                            "counter_page_url = https://p.example/{host}/\n");
+  WriteFile(settings + "/brindlemark.conf",
+            "counter_image_url = https://c.example/img.png\n"
+            "counter_page_url = https://p.example/{host}/\n");
   WriteFile(dir / "page.htm", "http://a.ru\n");
   const CliResult r = RunCli({"--settings", settings, "count", dir / "page.htm"});
   EXPECT_EQ(r.code, kExitDone);
@@ -225,6 +234,7 @@ TEST_F(Cli, SecureAddressesOnAModernPage) {
       "t.me\nwww.liveinternet.ru\n";
   const std::string httpOnly = "old-catalog.ru\nimg.example.net\nwww.liveinternet.ru\n";
   const char* skipped = "brindlemark-batch: skipped 11 https: links to 10 hosts: --secure finds them too\n";
+  // clang-format off
   const struct {
     const char* conf;
     const char* option;
@@ -239,6 +249,7 @@ TEST_F(Cli, SecureAddressesOnAModernPage) {
        skipped},
       {"secure_addresses = 0\n", "--secure", all, "14 addresses found, 12 distinct names, 3 files written\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.conf) + (c.option ? c.option : ""));
     WriteFile(settings + "/brindlemark.conf", "engine_host = tic.example\n" + std::string(c.conf));
@@ -301,12 +312,12 @@ TEST_F(Cli, ProgressLineOnlyOnATerminal) {
 TEST_F(Cli, ProgressLineOfTheRemoval) {
   const std::string big = dir / "big.txt";
   std::string page;
-  for (int i = 0; page.size() < (5u << 20); ++i) page += "<a href=\"http://site" + std::to_string(i % 50000) + ".example/\">\n";
+  for (int i = 0; page.size() < (5u << 20); ++i)
+    page += "<a href=\"http://site" + std::to_string(i % 50000) + ".example/\">\n";
   WriteFile(big, page);
   for (const bool terminal : {false, true}) {
     SCOPED_TRACE(terminal);
-    const CliResult r =
-        RunCli({"--settings", settings, "-r", terminal ? "-p" : "--progress", "count", big}, terminal);
+    const CliResult r = RunCli({"--settings", settings, "-r", terminal ? "-p" : "--progress", "count", big}, terminal);
     ASSERT_EQ(r.code, kExitDone) << r.err;
     ASSERT_FALSE(ReadFile(data + "/ou.txt").empty());
     const std::string done = "brindlemark-batch: removing repeated names: 100% (0 of 0 MiB)";
@@ -327,6 +338,7 @@ TEST_F(Cli, ProgressLineOfTheRemoval) {
 // UTF-8 escaped as the GNU tools quote them, anything else as it is.
 TEST(TerminalName, QuotesWhatWouldActOnTheTerminal) {
   using namespace std::string_literals;
+  // clang-format off
   const struct {
     std::string name, shown;
   } cases[] = {
@@ -338,6 +350,7 @@ TEST(TerminalName, QuotesWhatWouldActOnTheTerminal) {
       {"x\x7f\xff\xC2\x9B", "'x'$'\\177\\377\\302\\233'"},  // DEL, not UTF-8, C1 CSI
       {"\t\x01"s, "$'\\t\\001'"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(TerminalName(c.name), c.shown) << c.name;
 }
 
@@ -386,6 +399,7 @@ TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
   const auto dataBefore = FilesOf(data);
   const auto settingsBefore = FilesOf(settings);
   const std::string usage = "\nTry 'brindlemark-batch --help' for more information.\n";
+  // clang-format off
   const struct {
     std::vector<std::string> args;
     int code;
@@ -423,6 +437,7 @@ TEST_F(Cli, UsageErrorsAndUnreadableFilesChangeNothing) {
       {{"--settings", dir / "refusing", "count"}, kExitFileError,
        "brindlemark-batch: " + dir / "refusing" + "/setr.txt: not a regular file\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), {"--settings", settings});

@@ -11,15 +11,17 @@ const char* kWrongCaption = "Choice wrong !  //   Выбор неправиль�
 TEST_F(AppTest, FirstStartDialogLoop) {
   struct Case {
     const char* name;
-    std::vector<std::string> answers;                 // relative to the folder
-    std::string dataDirSuffix;                        // DataDir is the folder + this
+    std::vector<std::string> answers;  // relative to the folder
+    std::string dataDirSuffix;         // DataDir is the folder + this
     std::size_t wrongChoices;
   };
+  // clang-format off
   const Case cases[] = {
       {"confirmed at once", {"indata.txt"}, "/", 0},
       {"capital letter", {"Indata.txt", "INDATA.TXT", "indata.txt"}, "/", 2},
       {"a prefix before the name", {"myindata.txt"}, "/my", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(dir / "set.txt", "e");
@@ -59,8 +61,7 @@ TEST_F(AppTest, FirstStartDialogLoop) {
     // The next case starts in an empty folder, as a new user does.
     ResetProgramState();
     platform.Forget();
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-      std::filesystem::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove_all(entry.path());
   }
 }
 
@@ -75,9 +76,8 @@ TEST_F(AppTest, FirstStartRefusesAFolderThatDoesNotExist) {
   ASSERT_EQ(platform.boxes.size(), 3u);
   for (std::size_t i : {1, 2}) {
     EXPECT_EQ(platform.boxes[i].caption, kWrongCaption);
-    EXPECT_EQ(platform.boxes[i].text,
-              "The folder of the data file does not exist or cannot be written:  " + missing +
-                  "  //  Папка файла данных не существует или закрыта для записи:  " + missing);
+    EXPECT_EQ(platform.boxes[i].text, "The folder of the data file does not exist or cannot be written:  " + missing +
+                                          "  //  Папка файла данных не существует или закрыта для записи:  " + missing);
   }
   ASSERT_EQ(platform.dialogsShown.size(), 3u);
   EXPECT_EQ(platform.dialogsShown[2].fileName, "indata");
@@ -94,11 +94,13 @@ TEST_F(AppTest, FirstStartCanBeLeft) {
     std::vector<std::string> confirmed;  // before the cancel
     std::size_t boxes;                   // the first start's, then one a refusal
   };
+  // clang-format off
   const Case cases[] = {
       {"cancel at once", {}, 1},
       {"a wrong name, then cancel", {"data.txt"}, 2},
       {"a folder that does not exist, then cancel", {"no such folder/indata.txt"}, 2},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::string& a : c.confirmed) platform.Confirm(dir / a);
@@ -110,7 +112,8 @@ TEST_F(AppTest, FirstStartCanBeLeft) {
     EXPECT_TRUE(platform.modals.empty());
     EXPECT_EQ(AboutBox, nullptr);
     EXPECT_EQ(DataDir, "");
-    for (const char* file : {"sett.txt", "setb.txt", "setr.txt", "indata.txt"}) EXPECT_FALSE(Exists(dir / file)) << file;
+    for (const char* file : {"sett.txt", "setb.txt", "setr.txt", "indata.txt"})
+      EXPECT_FALSE(Exists(dir / file)) << file;
 
     // The next start asks again.
     platform.Confirm(dir / "indata.txt");
@@ -120,8 +123,7 @@ TEST_F(AppTest, FirstStartCanBeLeft) {
     EXPECT_EQ(ReadFile(dir / "sett.txt"), dir.Path() + "/");
     ResetProgramState();
     platform.Forget();
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-      std::filesystem::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) std::filesystem::remove_all(entry.path());
   }
 }
 

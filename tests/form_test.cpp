@@ -12,6 +12,7 @@ namespace {
 
 // Tab stops out of the table's order, two of the same order, a control
 // without one, and the first stop hidden.
+// clang-format off
 const ControlDesc kControls[] = {
     {.name = "label", .kind = ComponentKind::Label},
     {.name = "ok", .kind = ComponentKind::Button, .tabOrder = 2},
@@ -19,12 +20,15 @@ const ControlDesc kControls[] = {
     {.name = "hidden", .kind = ComponentKind::Button, .tabOrder = 0, .visible = false},
     {.name = "cancel", .kind = ComponentKind::Button, .tabOrder = 2},
 };
+// clang-format on
+// clang-format off
 const MenuDesc kMenu[] = {
     {.name = "file"},
     {.name = "open", .parent = "file", .shortcut = "Ctrl+O"},
     {.name = "recent", .parent = "file"},
     {.name = "first", .parent = "recent"},
 };
+// clang-format on
 const FormDesc kForm{.name = "test", .controls = kControls, .menu = kMenu};
 
 TEST(FormDescription, TabOrderAndFirstFocus) {

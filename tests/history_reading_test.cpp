@@ -39,8 +39,8 @@ class HistoryCli : public CliFolders {
   }
 
   // Writes a record of the data file (or `sources`) with these names.
-  std::string Record(std::uint64_t number, const std::vector<std::string>& names,
-                     std::vector<std::string> sources = {}, std::optional<bool> secure = false) {
+  std::string Record(std::uint64_t number, const std::vector<std::string>& names, std::vector<std::string> sources = {},
+                     std::optional<bool> secure = false) {
     RunRecord r;
     r.time = "2026-12-1" + std::to_string(number % 10) + " 10:00:00";
     r.names = r.addresses = names.size();
@@ -60,6 +60,7 @@ class HistoryCli : public CliFolders {
 };
 
 TEST(RecordNames, NumbersOfSixDigitsAndMore) {
+  // clang-format off
   const struct {
     const char* name;
     std::optional<std::uint64_t> number;
@@ -74,6 +75,7 @@ TEST(RecordNames, NumbersOfSixDigitsAndMore) {
       {"000001-20261215-203105.txt.part", std::nullopt},
       {"000001-2026121-2031055.txt", std::nullopt},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(RecordNumber(c.name), c.number) << c.name;
 }
 
@@ -97,9 +99,15 @@ TEST_F(HistoryCli, NumbersNeverWrap) {
 // Sources hold any bytes but NUL: they read back exactly, and none of their
 // bytes ends a line of the header. Old records keep their sources as they are.
 TEST(RunRecordSources, AnyByteReadsBackExactly) {
-  const std::vector<std::string> sources = {
-      "nl\nnames: 1\n\nwww.fake.ru\nx.html", "/a\rb", "/100%.htm", "/esc\x1b[2J", "/tab\tx", "/del\x7f",
-      "/%41", "C:\\Users\\ann\\page.htm", "/\xD0\xB8\xD0\xBC\xD1\x8F.htm"};
+  const std::vector<std::string> sources = {"nl\nnames: 1\n\nwww.fake.ru\nx.html",
+                                            "/a\rb",
+                                            "/100%.htm",
+                                            "/esc\x1b[2J",
+                                            "/tab\tx",
+                                            "/del\x7f",
+                                            "/%41",
+                                            "C:\\Users\\ann\\page.htm",
+                                            "/\xD0\xB8\xD0\xBC\xD1\x8F.htm"};
   RunRecord r;
   r.time = "2026-12-15 20:31:05";
   r.names = 1;
@@ -129,6 +137,7 @@ TEST(RunRecordSources, AnyByteReadsBackExactly) {
 // A record that lists a name twice: the name counts once, never as new when
 // the other run held it.
 TEST_F(HistoryCli, NameListedTwice) {
+  // clang-format off
   const struct {
     std::vector<std::string> previous, latest;
     const char* out;
@@ -138,6 +147,7 @@ TEST_F(HistoryCli, NameListedTwice) {
       {{"a.ru"}, {"a.ru", "c.ru", "c.ru"}, "+c.ru\n", "1 new, 0 gone, 1 unchanged"},
       {{"a.ru", "a.ru"}, {"b.ru"}, "+b.ru\n-a.ru\n", "1 new, 1 gone, 0 unchanged"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     fs::remove_all(history);
     Record(1, c.previous);
@@ -166,6 +176,7 @@ TEST_F(HistoryCli, CrLfRecordsRead) {
 // named on one line and left out; history and changes go on with the rest
 // and exit 0, never waiting on the pipe.
 TEST_F(HistoryCli, RecordsThatCannotBeReadAreLeftOut) {
+  // clang-format off
   const struct {
     const char* what;
     std::function<void(const std::string&)> make;
@@ -183,6 +194,7 @@ TEST_F(HistoryCli, RecordsThatCannotBeReadAreLeftOut) {
        },
        ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     fs::remove_all(history);
     Record(1, {"a.ru", "b.ru"});
@@ -234,12 +246,18 @@ TEST_F(HistoryCli, ReadUnderTheDataDirectorysLock) {
 TEST_F(HistoryCli, NamesOnATerminalAreQuoted) {
   const std::string source = dir / "page\x1b]2;x\a.htm";
   Record(1, {"a.ru"}, {source});
-  Record(2, {"www.\x1b" "c.ru"}, {source});
+  Record(2,
+         {"www.\x1b"
+          "c.ru"},
+         {source});
   EXPECT_EQ(Run({"history"}, true).out.find('\x1b'), std::string::npos);
   EXPECT_NE(Run({"history"}, true).out.find(TerminalName(source)), std::string::npos);
   EXPECT_NE(Run({"history"}).out.find(source), std::string::npos);  // a pipe: byte for byte
   const Result r = Run({"-q", "changes", source}, true);
-  EXPECT_EQ(r.out, "+" + TerminalName("www.\x1b" "c.ru") + "\n-a.ru\n");
+  EXPECT_EQ(r.out, "+" +
+                       TerminalName("www.\x1b"
+                                    "c.ru") +
+                       "\n-a.ru\n");
   const Result none = Run({"changes", dir / "x\x1b.htm"}, true);
   EXPECT_EQ(none.err, "brindlemark-batch: no run of " + TerminalName(dir / "x\x1b.htm") + " in the history\n");
 }
@@ -264,9 +282,9 @@ TEST_F(HistoryCli, AgainstAnyRecord) {
   Record(3, {"a.ru", "c.ru"});
   const Result listed = Run({"history"});
   ASSERT_EQ(listed.code, 0);
-  EXPECT_EQ(listed.out, "3\t2026-12-13 10:00:00\t2\t2\t" + data + "/indata.txt\n" +
-                            "2\t2026-12-12 10:00:00\t2\t2\t" + dir / "other.htm" + "\n" +
-                            "1\t2026-12-11 10:00:00\t2\t2\t" + data + "/indata.txt\n");
+  EXPECT_EQ(listed.out, "3\t2026-12-13 10:00:00\t2\t2\t" + data + "/indata.txt\n" + "2\t2026-12-12 10:00:00\t2\t2\t" +
+                            dir / "other.htm" + "\n" + "1\t2026-12-11 10:00:00\t2\t2\t" + data + "/indata.txt\n");
+  // clang-format off
   const struct {
     std::vector<std::string> args;
     int code;
@@ -285,6 +303,7 @@ TEST_F(HistoryCli, AgainstAnyRecord) {
       {{"changes", "--against", "3", dir / "other.htm"}, 0, "+b.ru\n-a.ru\n",
        "1 new, 1 gone, 1 unchanged since 2026-12-13 10:00:00\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const Result r = Run(c.args);
     EXPECT_EQ(r.code, c.code) << c.args.back() << r.err;
@@ -319,15 +338,16 @@ TEST_F(HistoryCli, HttpsSettingsAreKeptAndDifferencesSaid) {
   EXPECT_NE(ReadFile(records[0]).find("\nhttps: on\nhttps left out: 0\n"), std::string::npos);
   const Result r = Run({"changes"});
   EXPECT_EQ(r.out, "+s.ru\n+t.ru\n");
-  EXPECT_EQ(r.err,
-            "brindlemark-batch: the runs were made with different https settings: run 2 with https: links, run 1 "
-            "without https: links\n2 new, 0 gone, 1 unchanged since " +
-                [&] {
-                  RunRecord first;
-                  (void)ReadRecordHeader(records[1], first);
-                  return first.time;
-                }() +
-                "\n");
+  EXPECT_EQ(
+      r.err,
+      "brindlemark-batch: the runs were made with different https settings: run 2 with https: links, run 1 "
+      "without https: links\n2 new, 0 gone, 1 unchanged since " +
+          [&] {
+            RunRecord first;
+            (void)ReadRecordHeader(records[1], first);
+            return first.time;
+          }() +
+          "\n");
   EXPECT_NE(ReadFile(data + "/changes.html").find("different https settings"), std::string::npos);
   // The same setting, or a record that does not know its own: no word.
   fs::remove_all(history);

@@ -7,17 +7,17 @@
 
 namespace {
 
-const char* kRussianSet[] = {"eee", "N18", "N5", "Label3", "Label4", "Button1", "Button2", "Button3",
-                             "Button4", "Button5", "Button6", "Button7"};
-const char* kEnglishSet[] = {"File1", "ss", "Help1", "Label1", "Label2", "Button10", "Button11", "Button12",
-                             "Button13", "Button14", "Button15", "Button16"};
+const char* kRussianSet[] = {"eee",     "N18",     "N5",      "Label3",  "Label4",  "Button1",
+                             "Button2", "Button3", "Button4", "Button5", "Button6", "Button7"};
+const char* kEnglishSet[] = {"File1",    "ss",       "Help1",    "Label1",   "Label2",   "Button10",
+                             "Button11", "Button12", "Button13", "Button14", "Button15", "Button16"};
 
 TEST_F(AppTest, EachLanguageCommandSwitchesEverything) {
   struct Case {
     const char* item;
     bool russian;
   };
-  const Case cases[] = {{"Button8", true}, {"N22", true},  {"Russian1", true},
+  const Case cases[] = {{"Button8", true},  {"N22", true},  {"Russian1", true},
                         {"Button9", false}, {"N23", false}, {"English1", false}};
   TForm1& form = Start();
   for (const Case& c : cases) {
@@ -52,6 +52,7 @@ TEST_F(AppTest, PreferenceCommandsKeepBothMenusInStep) {
     std::int32_t value;
     std::vector<const char*> checked, unchecked;
   };
+  // clang-format off
   const Case cases[] = {
       {"RR", "setb.txt", "1", &BrowserChoice, 1, {"RR", "SS4"}, {"N20", "SS5"}},
       {"SS4", "setb.txt", "1", &BrowserChoice, 1, {"RR", "SS4"}, {"N20", "SS5"}},
@@ -62,6 +63,7 @@ TEST_F(AppTest, PreferenceCommandsKeepBothMenusInStep) {
       {"Yes", "setr.txt", "1", &RemoveRepeats, 1, {"N26", "Yes"}, {"N25", "No"}},
       {"N26", "setr.txt", "1", &RemoveRepeats, 1, {"N26", "Yes"}, {"N25", "No"}},
   };
+  // clang-format on
   WriteFile(dir / "setb.txt", "7");
   WriteFile(dir / "setr.txt", "5");
   TForm1& form = Start();
@@ -80,12 +82,14 @@ TEST_F(AppTest, PreferenceCommandsKeepBothMenusInStep) {
 // Each key belongs to one Russian and one English item; only the item of
 // the language shown takes it, so a key runs its command once.
 TEST_F(AppTest, ShortcutKeysReachTheShownLanguageOnly) {
+  // clang-format off
   const std::pair<const char*, std::pair<const char*, const char*>> keys[] = {
       {"Ctrl+O", {"N1", "Clipboard1"}},   {"Ctrl+A", {"N2", "Inputstring1"}},
       {"Ctrl+I", {"afq1", "Inputdatafile1"}}, {"Ctrl+W", {"WWW1", "Etr1"}},
       {"Ctrl+T", {"N8", "CountTIC1"}},    {"Ctrl+X", {"WWW2", "EtractWWWaddresses1"}},
       {"Ctrl+Z", {"N10", "CountTIC2"}},
   };
+  // clang-format on
   TForm1& form = Start();
   for (bool russian : {true, false}) {
     if (russian) form.ApplyRussianInterface();
@@ -103,6 +107,7 @@ TEST_F(AppTest, ShortcutKeysReachTheShownLanguageOnly) {
 // (xdg-open finding no program for a file): a warning in the language shown
 // when it ends, naming the file or address, the status and what it means.
 TEST_F(AppTest, AnOpeningThatFailsLaterIsReportedInTheInterfaceLanguage) {
+  // clang-format off
   const struct {
     const char* control;   // opens something with the default handler
     bool russianAtEnd;
@@ -120,6 +125,7 @@ TEST_F(AppTest, AnOpeningThatFailsLaterIsReportedInTheInterfaceLanguage) {
        "Не удалось открыть \"<target>\":\nxdg-open завершился с кодом 9.\n\nВыберите программу для файлов или "
        "адресов этого типа в настройках рабочего стола."},
   };
+  // clang-format on
   TForm1& form = Start();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.control);
@@ -140,6 +146,7 @@ TEST_F(AppTest, AnOpeningThatFailsLaterIsReportedInTheInterfaceLanguage) {
 // The system's reasons in a warning: those a person meets in the language
 // of the interface, any other in the system's words.
 TEST(Reasons, InTheInterfaceLanguage) {
+  // clang-format off
   const struct {
     int code;
     const char* russian;
@@ -156,6 +163,7 @@ TEST(Reasons, InTheInterfaceLanguage) {
       {EISDIR, "Это каталог", "Is a directory"},
       {EMFILE, nullptr, nullptr},  // the system's words in both
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     const std::string system = native::ErrorText(c.code);
@@ -180,10 +188,10 @@ TEST(CountedNouns, EachNumberTakesItsForm) {
     const char* address;  // Russian
     const char* name;
   };
-  const Case cases[] = {{0, "адресов", "имён"},   {1, "адрес", "имя"},      {2, "адреса", "имени"},
-                        {4, "адреса", "имени"},   {5, "адресов", "имён"},   {11, "адресов", "имён"},
-                        {12, "адресов", "имён"},  {14, "адресов", "имён"},  {21, "адрес", "имя"},
-                        {22, "адреса", "имени"},  {25, "адресов", "имён"},  {101, "адрес", "имя"},
+  const Case cases[] = {{0, "адресов", "имён"},  {1, "адрес", "имя"},     {2, "адреса", "имени"},
+                        {4, "адреса", "имени"},  {5, "адресов", "имён"},  {11, "адресов", "имён"},
+                        {12, "адресов", "имён"}, {14, "адресов", "имён"}, {21, "адрес", "имя"},
+                        {22, "адреса", "имени"}, {25, "адресов", "имён"}, {101, "адрес", "имя"},
                         {111, "адресов", "имён"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);

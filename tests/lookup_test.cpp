@@ -17,6 +17,7 @@ struct QueryCase {
 };
 
 TEST_F(AppTest, BuildSiteQueryInBothLanguages) {
+  // clang-format off
   const QueryCase cases[] = {
       {"www.example.com", "www.example.com", "previous"},
       {"example.com", "example.com", "previous"},
@@ -36,6 +37,7 @@ TEST_F(AppTest, BuildSiteQueryInBothLanguages) {
       {"сайт.рф", "сайт.рф", "previous"},
       {"a b%20c\"d", "a b%20c\"d", "previous"},
   };
+  // clang-format on
   TForm1& form = Start();
   for (bool russian : {true, false}) {
     if (russian) form.ApplyRussianInterface();
@@ -153,6 +155,7 @@ TEST_F(AppTest, HelpAndAboutCommands) {
 // Both boxes show one text for the maker's site, short enough to read in
 // the link's place; the link opens the whole address.
 TEST_F(AppTest, AboutBoxesShowOneShortLinkText) {
+  // clang-format off
   const struct {
     std::string address, shown;
   } cases[] = {
@@ -164,6 +167,7 @@ TEST_F(AppTest, AboutBoxesShowOneShortLinkText) {
       {"https://www.brindlemark.example/about/the/program.html", "https://www.b\u2026e/program.html"},
       {"https://пример.example/страница/о-программе.html", "https://приме\u2026программе.html"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);
     WriteFile(dir / "brindlemark.conf", "maker_site = " + c.address + "\n");

@@ -18,12 +18,23 @@ TEST(NameSet, NamesAreTheirBytes) {
     bool isNew;
   };
   const std::vector<Case> cases = {
-      {"", true},          {"a", true},         {"a\n", true},       {"A", true},
-      {"a", false},        {"a\0b"s, true},     {"a\0c"s, true},     {"a\0b"s, false},
-      {"\xFF\x80\t", true}, {"\xFF\x80\t", false}, {"", false},
-      {std::string(63, 'x'), true}, {std::string(64, 'x'), true},  // one and two bytes of length
-      {std::string(8191, 'x'), true}, {std::string(8192, 'x'), true},  // two and three
-      {std::string(NameSet::kMaxNameBytes, 'y'), true}, {std::string(NameSet::kMaxNameBytes, 'y'), false},
+      {"", true},
+      {"a", true},
+      {"a\n", true},
+      {"A", true},
+      {"a", false},
+      {"a\0b"s, true},
+      {"a\0c"s, true},
+      {"a\0b"s, false},
+      {"\xFF\x80\t", true},
+      {"\xFF\x80\t", false},
+      {"", false},
+      {std::string(63, 'x'), true},
+      {std::string(64, 'x'), true},  // one and two bytes of length
+      {std::string(8191, 'x'), true},
+      {std::string(8192, 'x'), true},  // two and three
+      {std::string(NameSet::kMaxNameBytes, 'y'), true},
+      {std::string(NameSet::kMaxNameBytes, 'y'), false},
   };
   NameSet set;
   std::size_t distinct = 0;
@@ -43,8 +54,8 @@ TEST(NameSet, NamesAreTheirBytes) {
 // taken are given in the order they were added, however long their lengths'
 // encodings; names never added are not taken.
 TEST(NameSet, TakenNamesAndTheRest) {
-  const std::vector<std::string> added = {"a", "", std::string(63, 'x'), std::string(64, 'x'), "b",
-                                          std::string(8192, 'y'), "a\0c"s, "c"};
+  const std::vector<std::string> added = {
+      "a", "", std::string(63, 'x'), std::string(64, 'x'), "b", std::string(8192, 'y'), "a\0c"s, "c"};
   NameSet set;
   set.Reserve(added.size());
   for (const std::string& n : added) ASSERT_TRUE(set.Insert(n));
@@ -52,8 +63,8 @@ TEST(NameSet, TakenNamesAndTheRest) {
   std::vector<std::string_view> views(take.begin(), take.end());
   std::vector<std::pair<std::string, bool>> seen;
   set.TakeAll(views, [&](std::string_view n, bool taken) { seen.emplace_back(n, taken); });
-  const std::vector<std::pair<std::string, bool>> expected = {
-      {take[0], true}, {"z", false}, {"b", true}, {"b", false}, {"", true}, {take[5], true}};
+  const std::vector<std::pair<std::string, bool>> expected = {{take[0], true}, {"z", false}, {"b", true},
+                                                              {"b", false},    {"", true},   {take[5], true}};
   EXPECT_EQ(seen, expected);
   EXPECT_FALSE(set.Take("a\0b"s));
   EXPECT_TRUE(set.Take("c"));
@@ -132,7 +143,8 @@ TEST(DistinctNameCounter, CountsAsASetWould) {
     for (std::size_t i = 0; i < 200000; ++i) many.push_back("host-" + std::to_string(i * 7919 % 30011) + ".example");
     all.push_back(many);
     std::vector<std::string> longest;
-    for (std::size_t i = 0; i < 40; ++i) longest.push_back(std::string(NameSet::kMaxNameBytes, static_cast<char>('a' + i % 7)));
+    for (std::size_t i = 0; i < 40; ++i)
+      longest.push_back(std::string(NameSet::kMaxNameBytes, static_cast<char>('a' + i % 7)));
     all.push_back(longest);
     return all;
   }();

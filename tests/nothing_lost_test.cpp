@@ -32,8 +32,9 @@ const std::set<std::string> kSettingsFiles = {"set.txt", "setb.txt", "setr.txt",
 
 void PutUserFiles(const std::string& folder) {
   const std::string data = "http://user.example/ keep me\n";
-  for (const char* name : {"out.html.bak", "OUT.HTML", "Out.Html", "indata.txt~", "outdata.txt.1", ".o.txt.swp",
-                           "ou.txt.orig", "oud.htm", "sett.txt.bak", "set.txt~", "notes.txt", "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.html"})
+  for (const char* name :
+       {"out.html.bak", "OUT.HTML", "Out.Html", "indata.txt~", "outdata.txt.1", ".o.txt.swp", "ou.txt.orig", "oud.htm",
+        "sett.txt.bak", "set.txt~", "notes.txt", "\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.html"})
     WriteFile(folder + "/" + name, data + name);
   WriteFile(folder + "/empty", "");
   fs::create_directories(folder + "/sub/deeper");

@@ -105,7 +105,10 @@ TEST(BrindlemarkConf, KeysOverrideDefaultsAndTheRestIsIgnored) {
 
   // A byte-order mark in front of the first key, as some Windows editors save it.
   BrindlemarkConf marked;
-  ParseBrindlemarkConf("\xEF\xBB\xBF" "engine_host = marked.example\n", marked);
+  ParseBrindlemarkConf(
+      "\xEF\xBB\xBF"
+      "engine_host = marked.example\n",
+      marked);
   EXPECT_EQ(marked.engineHost, "marked.example");
 
   BrindlemarkConf defaults;
@@ -118,6 +121,7 @@ TEST(BrindlemarkConf, KeysOverrideDefaultsAndTheRestIsIgnored) {
 // secure_addresses takes a number: 0 off, any other on; a value that is not
 // a number, like a missing key, leaves the default (off).
 TEST(BrindlemarkConf, SecureAddresses) {
+  // clang-format off
   const struct {
     const char* text;
     bool secure;
@@ -131,6 +135,7 @@ TEST(BrindlemarkConf, SecureAddresses) {
       {"secure_addresses = 1\nsecure_addresses = 0\n", false},
       {"# secure_addresses = 1\n", false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     BrindlemarkConf conf;
     ParseBrindlemarkConf(c.text, conf);
@@ -139,8 +144,7 @@ TEST(BrindlemarkConf, SecureAddresses) {
 }
 
 TEST(HelpAddresses, FileAddressesEncodeWhatAnAddressCannotHold) {
-  EXPECT_EQ(FileAddress("/usr/share/doc/Brindlemark/help-en.html"),
-            "file:///usr/share/doc/Brindlemark/help-en.html");
+  EXPECT_EQ(FileAddress("/usr/share/doc/Brindlemark/help-en.html"), "file:///usr/share/doc/Brindlemark/help-en.html");
   EXPECT_EQ(FileAddress("/tmp/a b#c%/д"), "file:///tmp/a%20b%23c%25/%D0%B4");
 }
 
@@ -155,11 +159,13 @@ TEST(HelpAddresses, ShippedPagesAreFoundFromTheProgramsFolder) {
   struct Case {
     std::string program, page;
   };
+  // clang-format off
   const Case cases[] = {
       {dir / "opt/x/bin/brindlemark", FileAddress(dir / "opt/x/share/brindlemark/help-en.html")},
       {dir / "build/brindlemark", source},
       {"", source},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(ShippedPage(c.program, "help-en.html"), c.page) << c.program;
 
   const std::string self = RunningProgramPath();
@@ -173,6 +179,7 @@ TEST(EditField, PasteTakesTheFirstLineWithinTheLimit) {
   struct Case {
     std::string before, clipboard, after;
   };
+  // clang-format off
   const Case cases[] = {
       {"", "one\ntwo", "one"},
       {"", "one\r\ntwo", "one"},
@@ -181,6 +188,7 @@ TEST(EditField, PasteTakesTheFirstLineWithinTheLimit) {
       {std::string(498, 'x'), "жжж", std::string(498, 'x') + "жж"},
       {std::string(500, 'x'), "y", std::string(500, 'x')},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clipboard);
     struct Window : Form {

@@ -32,6 +32,7 @@ TEST_F(AppTest, AFinishedRunShowsItsStagesAndItsFile) {
 }
 
 TEST_F(AppTest, CancelOpensAndShowsNothing) {
+  // clang-format off
   const struct {
     const char* name;
     const char* control;
@@ -43,6 +44,7 @@ TEST_F(AppTest, CancelOpensAndShowsNothing) {
       {"in the middle of the removal", "Button4", 1, 2},
       {"a chosen file", "Button7", 0, 2},
   };
+  // clang-format on
   // Sources of several blocks, so that a run reports more than once.
   std::string data, chosen;
   for (int i = 0; i < 100000; ++i) {

@@ -47,6 +47,7 @@ std::string Row(std::string_view host, std::string_view page, std::string_view i
 // lookup's site part), nothing encoded.
 TEST(UrlTemplates, EachKeyAndTheBytesKept) {
   const std::string cp1251 = "\xEA\xEE\xF2.\xF0\xF4";  // "кот.рф" in windows-1251
+  // clang-format off
   const struct {
     const char* what;
     std::string conf;
@@ -78,6 +79,7 @@ TEST(UrlTemplates, EachKeyAndTheBytesKept) {
        "s", "https://r.example/s", "a.ru", "http://www.yandex.ru/cy?base=0&host=a.ru",
        "http://www.yandex.ru/cycounter?a.ru", {"lookup_url", "counter_image_url", "counter_page_url"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     BrindlemarkConf conf;
@@ -88,7 +90,8 @@ TEST(UrlTemplates, EachKeyAndTheBytesKept) {
   }
   // The refusal names the file and the key, in either language.
   for (std::int32_t language : {kRussian, kEnglish}) {
-    const std::string text = RefusedTemplateText(language, "/home/ann/.config/brindlemark/brindlemark.conf", "lookup_url");
+    const std::string text =
+        RefusedTemplateText(language, "/home/ann/.config/brindlemark/brindlemark.conf", "lookup_url");
     EXPECT_NE(text.find("/home/ann/.config/brindlemark/brindlemark.conf"), std::string::npos);
     EXPECT_NE(text.find("lookup_url"), std::string::npos);
     EXPECT_NE(text.find("{host}"), std::string::npos);
@@ -98,6 +101,7 @@ TEST(UrlTemplates, EachKeyAndTheBytesKept) {
 // Strict UTF-8, windows-1251 for the rest, and text safe in HTML: no
 // character reference at all, so none that HTML forbids.
 TEST(ReadableText, Table) {
+  // clang-format off
   const struct {
     const char* what;
     std::string bytes;
@@ -115,6 +119,7 @@ TEST(ReadableText, Table) {
       {"4-byte", "\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
       {"control characters", std::string("a\x01\tb\x7F", 5), true, "a\xEF\xBF\xBD\tb\xEF\xBF\xBD"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(IsValidUtf8(c.bytes), c.utf8);
@@ -128,6 +133,7 @@ TEST(ReadableText, Table) {
 // RFC 3492 labels, names with and without "xn--" labels, and labels that
 // do not decode.
 TEST(ReadableText, InternationalisedNames) {
+  // clang-format off
   const struct {
     std::string host;
     std::optional<std::string> unicode;
@@ -143,6 +149,7 @@ TEST(ReadableText, InternationalisedNames) {
       {"xn--99999999999.ru", std::nullopt},
       {"xn--\xD0\xB0-.ru", std::nullopt},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(UnicodeHostName(c.host), c.unicode) << c.host;
 }
 
@@ -153,6 +160,7 @@ using WindowSays = AppTest;
 // language, with no box; a run that passed none empties the line.
 TEST_F(WindowSays, SkippedHttpsLinks) {
   TForm1& form = Start();
+  // clang-format off
   const struct {
     const char* source;
     std::size_t links, hosts;
@@ -162,6 +170,7 @@ TEST_F(WindowSays, SkippedHttpsLinks) {
       {"http://b.ru\n", 0, 0},
       {"http://b.ru https://a.ru\n", 1, 1},
   };
+  // clang-format on
   for (bool english : {false, true}) {
     if (english) form.ApplyEnglishInterface();
     else form.ApplyRussianInterface();

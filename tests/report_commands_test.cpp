@@ -34,6 +34,7 @@ ScriptedPlatform::Launch Shell(const Form* owner, std::string target) { return {
 
 // Every button and menu item of a command performs it.
 TEST_F(BatchCommands, EveryControlRunsItsCommand) {
+  // clang-format off
   const struct {
     const char* control;
     Command command;
@@ -49,6 +50,7 @@ TEST_F(BatchCommands, EveryControlRunsItsCommand) {
       {"Button7", Command::CountChosen},    {"Button13", Command::CountChosen},
       {"N10", Command::CountChosen},        {"CountTIC2", Command::CountChosen},
   };
+  // clang-format on
   WriteFile(In("indata.txt"), "http://d.ru\n");
   for (const auto& c : cases) {
     platform.launches.clear();
@@ -76,6 +78,7 @@ TEST_F(BatchCommands, EveryControlRunsItsCommand) {
 }
 
 TEST_F(BatchCommands, RemovalDecisionAndBrowser) {
+  // clang-format off
   const struct {
     const char* what;
     std::int32_t removeRepeats, browserChoice;
@@ -95,6 +98,7 @@ TEST_F(BatchCommands, RemovalDecisionAndBrowser) {
       {"browser program after removal", 1, 1, "http://a.ru http://a.ru", "N8", true, "oud.html"},
       {"extract ignores the browser", 1, 1, "http://a.ru http://a.ru", "WWW1", false, "ou.txt"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     platform.launches.clear();
     platform.boxes.clear();
@@ -108,8 +112,7 @@ TEST_F(BatchCommands, RemovalDecisionAndBrowser) {
       EXPECT_EQ(platform.boxes.size(), 1u) << c.what;
       continue;
     }
-    const ScriptedPlatform::Launch expected{!c.program, form.get(), c.program ? Conf.browserProgram : "",
-                                            In(c.shown)};
+    const ScriptedPlatform::Launch expected{!c.program, form.get(), c.program ? Conf.browserProgram : "", In(c.shown)};
     EXPECT_EQ(platform.launches, std::vector{expected}) << c.what;
     EXPECT_TRUE(platform.boxes.empty()) << c.what;
   }
@@ -148,6 +151,7 @@ TEST_F(BatchCommands, CancelEndsTheCommand) {
   WriteFile(In("indata.txt"), "http://d.ru\n");
   form->Click("Button5");  // an earlier run's files
   platform.Forget();
+  // clang-format off
   const struct {
     const char* control;
     std::vector<std::string> confirmed;  // before the cancel
@@ -157,6 +161,7 @@ TEST_F(BatchCommands, CancelEndsTheCommand) {
       {"CountTIC2", {"missing.htm"}},
       {"WWW2", {"missing.htm", "also missing.htm"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.control);
     const Snapshot before = Take(dir.Path());

@@ -31,12 +31,12 @@ const std::string kAlt = "\xDF\xED\xE4\xE5\xEA\xF1\x20\xF6\xE8\xF2\xE8\xF0\xEE\x
 // as written.
 std::string Row(Layout layout, const std::string& host) {
   const bool data = layout == Layout::DataFile;
-  return (data ? "<tr> <td width=\"75%\">" : "<tr> <td width=\"70%\">") + "<CENTER>"s + host +
-         "</td>" + (data ? " <td width=\"25%\">" : " <td width=\"30%\">") +
+  return (data ? "<tr> <td width=\"75%\">" : "<tr> <td width=\"70%\">") + "<CENTER>"s + host + "</td>" +
+         (data ? " <td width=\"25%\">" : " <td width=\"30%\">") +
          "<CENTER><a href=\"http://www.yandex.ru/cy?base=0&host=" + host +
          "\"><img src=\"http://www.yandex.ru/cycounter?" + host +
-         (data ? "\"width=88  height=31 alt=\"" : "\"width=88 align=\"middle\" height=31 alt=\"") +
-         kAlt + "\" border=0></a></td> </tr>\n\n";
+         (data ? "\"width=88  height=31 alt=\"" : "\"width=88 align=\"middle\" height=31 alt=\"") + kAlt +
+         "\" border=0></a></td> </tr>\n\n";
 }
 
 std::string Spaces(std::size_t n) { return std::string(n, ' '); }
@@ -93,6 +93,7 @@ TEST_F(ReportFiles, ReadsStopAtTheLimitAndAfterLineEnds) {
     std::size_t limit;
     std::vector<std::string> reads;
   };
+  // clang-format off
   const Case cases[] = {
       {"CR LF line of 29999 characters", x29998 + "\r\n", LineEnds::Translate, 29999, {x29998 + "\n"}},
       {"one character more", x29999 + "\r\n", LineEnds::Translate, 29999, {x29999, "\n"}},
@@ -107,6 +108,7 @@ TEST_F(ReportFiles, ReadsStopAtTheLimitAndAfterLineEnds) {
        {std::string(99, 'n'), std::string(51, 'n') + "\n"}},
       {"empty file", "", LineEnds::Translate, 29999, {}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(ReadsOf(c.content, c.mode, c.limit), c.reads) << c.what;
 }
 
@@ -128,7 +130,8 @@ TEST_F(ReportFiles, RowBytesInBothLayouts) {
   const std::string chosenRow =
       "<tr> <td width=\"70%\"><CENTER>a.ru</td> <td width=\"30%\"><CENTER><a href=\"http://www.yandex.ru/"
       "cy?base=0&host=a.ru\"><img src=\"http://www.yandex.ru/cycounter?a.ru\"width=88 align=\"middle\" "
-      "height=31 alt=\"" + kAlt + "\" border=0></a></td> </tr>\n\n";
+      "height=31 alt=\"" +
+      kAlt + "\" border=0></a></td> </tr>\n\n";
   for (auto [layout, expected] : {std::pair{Layout::DataFile, dataRow}, std::pair{Layout::ChosenFile, chosenRow}}) {
     ByteWriter out;
     ASSERT_FALSE(out.Open(In("row")));
@@ -145,7 +148,7 @@ TEST_F(ReportFiles, FirstByteOfAHost) {
   struct Case {
     std::string host, written;
   };
-  const Case cases[] = {{"\"a", "&quot;a"}, {"'a", "&#39;a"}, {"<a", "&lt;a"}, {">a", "&gt;a"},
+  const Case cases[] = {{"\"a", "&quot;a"}, {"'a", "&#39;a"}, {"<a", "&lt;a"},  {">a", "&gt;a"},
                         {"&a", "&amp;a"},   {" ", " "},       {"%s%n", "%s%n"}, {"\t\xE0", "\t\xE0"}};
   for (const Case& c : cases) {
     ByteWriter report, names;
@@ -181,8 +184,8 @@ TEST_F(ReportFiles, SmallSourceInBothLayouts) {
     EXPECT_EQ(ReadFile(In("o.txt")), Staged(layout, "see http://a.ru/x and 'http://\"q' ") +
                                          Staged(layout, "HTTP://B.RU ") + Staged(layout, " ") +
                                          Staged(layout, "last http://a.ru"));
-    EXPECT_EQ(ReadFile(In("out.html")), kHeader + Row(layout, "a.ru") + Row(layout, "&quot;q") +
-                                            Row(layout, "B.RU") + Row(layout, "a.ru") + kTrailer);
+    EXPECT_EQ(ReadFile(In("out.html")), kHeader + Row(layout, "a.ru") + Row(layout, "&quot;q") + Row(layout, "B.RU") +
+                                            Row(layout, "a.ru") + kTrailer);
     EXPECT_EQ(ReadFile(In("outdata.txt")), "a.ru\n\"q\nB.RU\na.ru\n");
     EXPECT_EQ(rows, 4);
   }
@@ -201,11 +204,13 @@ TEST_F(ReportFiles, StagingOfSourceLines) {
     std::string source;
     std::vector<std::string> texts;
   };
+  // clang-format off
   const Case cases[] = {
       {"text stops at the first NUL", "a http://x.ru\0 http://y.ru\r\nb\r\n"s, {"a http://x.ru", "b "}},
       {"lone CR kept, LF line end replaced", "a\rb\nc", {"a\rb ", "c"}},
       {"long line staged as two", x29999 + "yz\r\n", {x29999, "yz "}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ASSERT_FALSE(Run(Layout::DataFile, c.source));
     std::string expected;
@@ -233,6 +238,7 @@ TEST_F(ReportFiles, AddressCutBySourceRead) {
 // reaches the end of that piece ends there; one that would start past it is
 // not found, nor is an "http:" cut by the break.
 TEST_F(ReportFiles, AddressCutByStagingRead) {
+  // clang-format off
   const struct {
     std::size_t before;
     std::string names;
@@ -244,6 +250,7 @@ TEST_F(ReportFiles, AddressCutByStagingRead) {
       {29982, ""},      // the piece ends "http:/"
       {29984, ""},      // "http:" cut
   };
+  // clang-format on
   for (Layout layout : {Layout::DataFile, Layout::ChosenFile}) {
     for (const auto& c : cases) {
       ASSERT_FALSE(Run(layout, std::string(c.before, 'x') + "http://ab"));
@@ -256,6 +263,7 @@ TEST_F(ReportFiles, AddressCutByStagingRead) {
 // staging file (the first piece holds 29988 bytes of text): as for "http://",
 // a byte further on. With secure addresses off none of these is found.
 TEST_F(ReportFiles, SecureAddressCutByReads) {
+  // clang-format off
   const struct {
     const char* what;
     std::size_t before;
@@ -272,6 +280,7 @@ TEST_F(ReportFiles, SecureAddressCutByReads) {
       {"staging read ends https:/", 29981, "https://ab", ""},
       {"staging read cuts https:", 29983, "https://ab", ""},
   };
+  // clang-format on
   for (AddressSchemes s : {AddressSchemes::Http, AddressSchemes::HttpAndHttps}) {
     schemes = s;
     for (const auto& c : cases) {
@@ -297,6 +306,7 @@ TEST_F(ReportFiles, RunFailures) {
     std::string dataDir, source, full;
     FileError error;
   };
+  // clang-format off
   const Case cases[] = {
       {"missing source", dataDir, In("indata.txt"), "", {FileAction::Open, In("indata.txt"), ENOENT}},
       {"data directory gone", In("gone/"), In("src.txt"), "",
@@ -305,6 +315,7 @@ TEST_F(ReportFiles, RunFailures) {
       {"staging file on a full disk", dataDir, In("src.txt"), "o.txt", {FileAction::Write, In("o.txt"), ENOSPC}},
       {"report on a full disk", dataDir, In("src.txt"), "out.html", {FileAction::Write, In("out.html"), ENOSPC}},
   };
+  // clang-format on
   WriteFile(In("src.txt"), "http://a.ru\n");
   for (const Case& c : cases) {
     ::unlink(In("o.txt").c_str());
@@ -337,6 +348,7 @@ TEST_F(ReportFiles, RemovalExamples) {
     std::string names, distinct;
     std::vector<std::string> rows;
   };
+  // clang-format off
   const Case cases[] = {
       {"first occurrence order", "A\nB\nA\nC\nB\n", "A\nB\nC\n", {"A\n", "B\n", "C\n"}},
       {"one name", "a.ru\n", "a.ru\n", {"a.ru\n"}},
@@ -350,6 +362,7 @@ TEST_F(ReportFiles, RemovalExamples) {
       // seen again.
       {"NUL shortens a name", "ab\0x\nab\nabab\nab\n"s, "abab\nab\n", {"ab", "ab\n", "ab\n"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     WriteFile(In("outdata.txt"), c.names);
     for (int pass = 0; pass < 2; ++pass) {

@@ -29,6 +29,7 @@ struct ScanCase {
 };
 
 TEST(ScanLineForAddresses, Table) {
+  // clang-format off
   const ScanCase cases[] = {
       {"lower-case scheme, slash ends", "x http://a.ru/p", {"a.ru"}},
       {"upper-case scheme", "HTTP://A.RU/", {"A.RU"}},
@@ -58,6 +59,7 @@ TEST(ScanLineForAddresses, Table) {
       {"colon only at the last byte", "xxxhttp:", {}},
       {"empty", "", {}},
   };
+  // clang-format on
   for (const ScanCase& c : cases) EXPECT_EQ(Hosts(c.line), c.hosts) << c.what;
 }
 
@@ -76,6 +78,7 @@ std::vector<std::string> Hosts(const std::string& line, AddressSchemes schemes) 
 // "http:", the rest as for "http:". A line here is what one read delivers,
 // so a piece may end anywhere.
 TEST(ScanLineForAddresses, SecureAddresses) {
+  // clang-format off
   const struct {
     const char* what;
     std::string line;
@@ -105,6 +108,7 @@ TEST(ScanLineForAddresses, SecureAddresses) {
       {"piece begins inside https", "ttps://a.ru ", {}, {}},
       {"http as before", "http://a.ru,HTTP://B.RU ", {"a.ru", "B.RU"}, {"a.ru", "B.RU"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(Hosts(c.line, AddressSchemes::Http), c.off) << c.what;
     EXPECT_EQ(Hosts(c.line), c.off) << c.what;

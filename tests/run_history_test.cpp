@@ -70,6 +70,7 @@ std::string RowsOf(const std::string& report) {
 
 // Two runs of one source, and what the second changed.
 TEST_F(History, TwoRunsOfOneSource) {
+  // clang-format off
   const struct {
     const char* name;
     const char* first;
@@ -84,6 +85,7 @@ TEST_F(History, TwoRunsOfOneSource) {
       {"repeated", "http://a.ru\n", "http://a.ru http://c.ru http://a.ru http://c.ru\n", "a.ru\nc.ru\n",
        {"+c.ru"}, 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     fs::remove_all(In("history"));
     Count(c.first);
@@ -163,8 +165,9 @@ TEST_F(History, ChangesRowsAreReportRows) {
     ASSERT_TRUE(platform.boxes.empty()) << platform.boxes[0].text;
     EXPECT_EQ(platform.launches, std::vector{Shell(form.get(), In("changes.html"))});
     const std::string changes = ReadFile(In("changes.html"));
-    EXPECT_TRUE(changes.starts_with("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
-                                    "charset=utf-8\">"));
+    EXPECT_TRUE(
+        changes.starts_with("<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; "
+                            "charset=utf-8\">"));
     const std::size_t added = changes.find("<h3>Новые имена: 2</h3>\n");
     const std::size_t gone = changes.find("<h3>Исчезнувшие имена: 2</h3>\n");
     ASSERT_NE(added, std::string::npos);
@@ -172,7 +175,8 @@ TEST_F(History, ChangesRowsAreReportRows) {
     // The same rows, but for the counters' alt text in the page's UTF-8.
     const auto inUtf8 = [](std::string rows) {
       const std::string alt = "\xDF\xED\xE4\xE5\xEA\xF1\x20\xF6\xE8\xF2\xE8\xF0\xEE\xE2\xE0\xED\xE8\xFF";
-      for (std::size_t at; (at = rows.find(alt)) != std::string::npos;) rows.replace(at, alt.size(), "Яндекс цитирования");
+      for (std::size_t at; (at = rows.find(alt)) != std::string::npos;)
+        rows.replace(at, alt.size(), "Яндекс цитирования");
       return rows;
     };
     EXPECT_EQ(RowsOf(changes.substr(added)), inUtf8(newRows)) << chosen;
@@ -247,6 +251,7 @@ TEST_F(History, OutOfMemoryLeavesThePreviousFiles) {
 
 // history_runs: how many records are kept of five runs; 0 writes none.
 TEST_F(History, HistoryRunsKeepsTheNewest) {
+  // clang-format off
   const struct {
     std::int32_t keep;
     std::vector<std::string> kept;
@@ -255,6 +260,7 @@ TEST_F(History, HistoryRunsKeepsTheNewest) {
       {1, {"e.ru\n"}},
       {3, {"c.ru\n", "d.ru\n", "e.ru\n"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     fs::remove_all(In("history"));
     Conf.historyRuns = c.keep;
@@ -297,7 +303,6 @@ TEST(RunRecord, HeaderRoundTripAndBadRecords) {
     EXPECT_TRUE(ParseRecordHeader(bad, into, at)) << bad;
   }
 }
-
 
 // The changes command's dialog lists every run, both layouts, newest first,
 // the latest chosen against the previous run of its sources; OK writes the
@@ -351,8 +356,8 @@ TEST_F(History, HttpsQuestionsRunIsNotKeptOnYes) {
     Count("https://s.ru\n");
     ASSERT_EQ(platform.questions.size(), 1u);
     platform.questions.clear();
-    EXPECT_EQ(Records(), yes ? (std::vector<std::string>{"b.ru\n", "s.ru\n"})
-                             : (std::vector<std::string>{"b.ru\n", ""}))
+    EXPECT_EQ(Records(),
+              yes ? (std::vector<std::string>{"b.ru\n", "s.ru\n"}) : (std::vector<std::string>{"b.ru\n", ""}))
         << yes;
   }
 }

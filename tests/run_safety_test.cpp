@@ -115,6 +115,7 @@ TEST_F(RunSafety, SourcesThatAreNotRegularFiles) {
     [[maybe_unused]] ssize_t n = ::write(fd, "http://fed.example/\n", 20);
     ::_exit(0);
   }
+  // clang-format off
   const struct {
     const char* what;
     std::string source;
@@ -127,6 +128,7 @@ TEST_F(RunSafety, SourcesThatAreNotRegularFiles) {
       {"a folder", dir.Path(), 1, dir.Path() + ": not a regular file"},
       {"a dangling link", link, 1, link + ": No such file or directory"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     BatchProcess run({"--settings", settings, "count", c.source});
     EXPECT_EQ(run.Wait(), c.code) << c.what;
@@ -178,8 +180,10 @@ TEST_F(RunSafety, TheWindowRefusesAPipeInItsLanguage) {
 // pipe, and has taken the lock once it has read most of what was written.
 TEST_F(RunSafety, OneRunAtATime) {
   std::string piped;
-  for (int i = 0; piped.size() < (std::size_t{2} << 20); ++i) piped += "http://piped-" + std::to_string(i) + ".example/\n";
+  for (int i = 0; piped.size() < (std::size_t{2} << 20); ++i)
+    piped += "http://piped-" + std::to_string(i) + ".example/\n";
   const std::string busy = data + ": another run is writing the files of this data directory";
+  // clang-format off
   const struct {
     const char* what;
     // Runs while the first run holds the data directory; returns the
@@ -213,6 +217,7 @@ TEST_F(RunSafety, OneRunAtATime) {
          return std::make_unique<BatchProcess>(std::vector<std::string>{"--settings", settings, "--wait", "count"});
        }, true},
   };
+  // clang-format on
   // What each run writes on its own.
   const std::string pipedSource = dir / "piped.txt";
   WriteFile(pipedSource, piped);
@@ -319,11 +324,12 @@ TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
     rlim_t fileLimit = RLIM_INFINITY;
     std::optional<Failure> error;  // expected
     bool cancelled = false;
-    bool replaced = false;         // the run ends well: the new files
+    bool replaced = false;  // the run ends well: the new files
     std::string text = LargeSource();
   };
   // Long lines without addresses: the staging file grows faster than the report.
   const std::string plainText(std::size_t{3} << 20, 'x');
+  // clang-format off
   const Case cases[] = {
       {"cancel at the start", [&](BatchRequest&, ProgressFunction& p) { p.call = stopAtCall(1); }, RLIM_INFINITY, {}, true},
       {"cancel in the middle", [&](BatchRequest&, ProgressFunction& p) { p.call = stopAtCall(2); }, RLIM_INFINITY, {}, true},
@@ -338,6 +344,7 @@ TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
          p.call = [&](std::uint64_t) { return !::unlink(source.c_str()) || errno == ENOENT; };
        }, RLIM_INFINITY, {}, false, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(source, c.text);
@@ -346,7 +353,8 @@ TEST_F(RunSafety, CancelAndFailureLeaveThePreviousFiles) {
     ProgressFunction progress;
     if (c.prepare) c.prepare(request, progress);
     if (c.fileLimit != RLIM_INFINITY) {
-      const std::optional<Failure> error = InChildWithFileLimit(c.fileLimit, [&] { return RunBatch(request, progress); });
+      const std::optional<Failure> error =
+          InChildWithFileLimit(c.fileLimit, [&] { return RunBatch(request, progress); });
       ASSERT_TRUE(error.has_value());
       EXPECT_EQ(error->path, c.error->path);
       EXPECT_EQ(error->code, c.error->code);
@@ -400,6 +408,7 @@ TEST_F(RunSafety, InterruptedCommandLine) {
   std::string piped;
   for (int i = 0; piped.size() < (std::size_t{2} << 20); ++i) piped += "http://s-" + std::to_string(i) + ".example/\n";
   const std::string said = "brindlemark-batch: interrupted: the files of the data directory are left as they were\n";
+  // clang-format off
   const struct {
     const char* what;
     int signal;
@@ -410,6 +419,7 @@ TEST_F(RunSafety, InterruptedCommandLine) {
       {"SIGTERM while reading", SIGTERM, false, 143},
       {"Ctrl+C while waiting for another run", SIGINT, true, 130},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     BatchProcess reader({"--settings", settings, "count", "-"}, true);

@@ -18,6 +18,7 @@ struct ConfCase {
   const char* what;
   std::string before, after;
 };
+// clang-format off
 const ConfCase kConfCases[] = {
     {"comments and other keys stay", "# top\nengine_host = x\n# secure_addresses = 0\nsecure_addresses = 0\nz = 1\n",
      "# top\nengine_host = x\n# secure_addresses = 0\nsecure_addresses = 1\nz = 1\n"},
@@ -32,6 +33,7 @@ const ConfCase kConfCases[] = {
     {"byte-order mark", "\xEF\xBB\xBFsecure_addresses = 0\r\n", "\xEF\xBB\xBFsecure_addresses = 1\r\n"},
     {"empty file", "", "secure_addresses = 1\n"},
 };
+// clang-format on
 
 TEST(ConfRewrite, OnlyTheKeysLineChanges) {
   for (const ConfCase& c : kConfCases) {
@@ -90,8 +92,8 @@ TEST_F(SecureLinks, MenuItemsKeepTheSettingInTheConfFile) {
     form.Click(c.item);
     EXPECT_EQ(Conf.secureAddresses, c.value);
     EXPECT_EQ(ReadFile(dir / kConfFile),
-              "# mine\r\nengine_host = www.yandex.ru\r\n" + std::string(c.value ? "secure_addresses = 1\r\n"
-                                                                                 : "secure_addresses = 0\r\n"));
+              "# mine\r\nengine_host = www.yandex.ru\r\n" +
+                  std::string(c.value ? "secure_addresses = 1\r\n" : "secure_addresses = 0\r\n"));
     for (const char* on : {"Httpslinks1", "N27"}) EXPECT_EQ(form[on].Checked(), c.value == 1) << on;
     for (const char* off : {"Httpslinks2", "N28"}) EXPECT_EQ(form[off].Checked(), c.value == 0) << off;
   }
@@ -105,6 +107,7 @@ TEST_F(SecureLinks, MenuItemsKeepTheSettingInTheConfFile) {
 // A run that finds no "http:" address in a source with "https:" ones asks,
 // with the setting off, whether to find those too.
 TEST_F(SecureLinks, QuestionAfterARunOfHttpsLinksOnly) {
+  // clang-format off
   const struct {
     const char* what;
     const char* source;
@@ -120,6 +123,7 @@ TEST_F(SecureLinks, QuestionAfterARunOfHttpsLinksOnly) {
       {"source with none", "<p>no links</p>", 0, true, false, "", 0},
       {"an http: address found", "http://b.ru https://a.ru", 0, true, false, "b.ru\n", 0},
   };
+  // clang-format on
   TForm1& form = Start();
   for (bool english : {false, true}) {
     if (english) form.ApplyEnglishInterface();

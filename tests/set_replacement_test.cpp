@@ -271,7 +271,8 @@ TEST_F(SetReplacement, APlantedJournalMovesOnlyTheOutputs) {
     std::string bytes("brindlemark journal 2\0set\0boot:9\0", 33);
     for (const std::string& f : fields) (bytes += f) += '\0';
     char sum[32];
-    std::snprintf(sum, sizeof sum, "sum %016llx", static_cast<unsigned long long>(XXH3_64bits(bytes.data(), bytes.size())));
+    std::snprintf(sum, sizeof sum, "sum %016llx",
+                  static_cast<unsigned long long>(XXH3_64bits(bytes.data(), bytes.size())));
     return (bytes += sum) += '\0';
   };
   WriteFile(dir / "indata.txt", "the user's source");
@@ -343,8 +344,8 @@ TEST_F(SetReplacement, OnlyTheProgramsOwnNames) {
 
   // A journal that names a file outside the folder, or a staging name that
   // is not one, moves nothing.
-  for (const std::string& fields : {std::string("../x\0.brindlemark-aaaaaa.part\0\0", 31),
-                                    std::string("o.txt\0o.txt\0\0", 13)}) {
+  for (const std::string& fields :
+       {std::string("../x\0.brindlemark-aaaaaa.part\0\0", 31), std::string("o.txt\0o.txt\0\0", 13)}) {
     WriteFile(dir / std::string(kJournalName), std::string("brindlemark journal 1\0", 22) + fields);
     EXPECT_FALSE(SettleReplacements(dir.Path()));
     EXPECT_EQ(FilesOf(dir.Path()), expected);
@@ -354,6 +355,7 @@ TEST_F(SetReplacement, OnlyTheProgramsOwnNames) {
 // The staging names that are made are the ones recognised, of their kind,
 // beside the file they stand for; nothing else is one.
 TEST(StagingNames, WhatIsMadeIsRecognised) {
+  // clang-format off
   const struct {
     const char* name;
     std::optional<Staging> kind;  // nullopt: not a staging name
@@ -369,6 +371,7 @@ TEST(StagingNames, WhatIsMadeIsRecognised) {
       {".brindlemark-journal", std::nullopt},
       {".brindlemark.lock", std::nullopt},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(IsStagingName(c.name), c.kind.has_value()) << c.name;
     for (Staging kind : {Staging::New, Staging::Previous})

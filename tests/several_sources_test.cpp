@@ -43,6 +43,7 @@ std::map<std::string, std::string> Outputs(const TempDir& dir) {
 
 TEST_F(SeveralSources, ReadAsOneFileWithEveryLineEnded) {
   const std::string limit(29999, 'x');  // a line that fills a read
+  // clang-format off
   const struct {
     const char* what;
     std::vector<std::string> sources;
@@ -66,6 +67,7 @@ TEST_F(SeveralSources, ReadAsOneFileWithEveryLineEnded) {
       {"a line one over a read", {"http://a.ru " + limit.substr(11), "http://b.ru"},
        "http://a.ru " + limit.substr(11) + "\nhttp://b.ru", "a.ru\nb.ru\n"},
   };
+  // clang-format on
   TForm1& form = Start();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,6 +131,7 @@ TEST_F(SeveralSources, OneThatCannotBeReadStopsTheRun) {
   ASSERT_EQ(platform.launches.size(), 1u);
   std::filesystem::create_directory(dir / "folder");
   const auto before = FilesIn(dir.Path());
+  // clang-format off
   const struct {
     const char* what;
     std::string bad;
@@ -137,6 +140,7 @@ TEST_F(SeveralSources, OneThatCannotBeReadStopsTheRun) {
       {"missing", dir / "gone.htm", FileError{FileAction::Open, dir / "gone.htm", ENOENT}},
       {"a folder", dir / "folder", std::nullopt},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     platform.Forget();

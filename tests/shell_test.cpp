@@ -20,10 +20,12 @@ TEST(DesktopLanguage, RussianOnlyForTheRussianLanguage) {
     const char* name;
     bool russian;
   };
-  const Case cases[] = {{"ru_RU.UTF-8", true}, {"ru_UA.UTF-8", true}, {"ru_RU", true},      {"ru", true},
-                        {"ru-RU", true},       {"RU_ru.utf8", true},  {"ru_RU@latin", true}, {"en_US.UTF-8", false},
-                        {"de_DE.UTF-8", false}, {"C", false},         {"C.UTF-8", false},    {"POSIX", false},
-                        {"", false},           {"r", false},          {"rw_RW.UTF-8", false}, {"run", false}};
+  const Case cases[] = {{"ru_RU.UTF-8", true}, {"ru_UA.UTF-8", true},  {"ru_RU", true},
+                        {"ru", true},          {"ru-RU", true},        {"RU_ru.utf8", true},
+                        {"ru_RU@latin", true}, {"en_US.UTF-8", false}, {"de_DE.UTF-8", false},
+                        {"C", false},          {"C.UTF-8", false},     {"POSIX", false},
+                        {"", false},           {"r", false},           {"rw_RW.UTF-8", false},
+                        {"run", false}};
   for (const Case& c : cases) EXPECT_EQ(IsRussianLanguage(c.name), c.russian) << c.name;
 }
 
@@ -68,7 +70,7 @@ TEST_F(AppTest, TheFirstStartSpeaksTheDesktopsLanguage) {
     const char* setTxt;  // null: none
     bool russian;
   };
-  const Case cases[] = {{"ru_RU.UTF-8", nullptr, true}, {"ru_UA.UTF-8", nullptr, true},
+  const Case cases[] = {{"ru_RU.UTF-8", nullptr, true},  {"ru_UA.UTF-8", nullptr, true},
                         {"en_US.UTF-8", nullptr, false}, {"de_DE.UTF-8", nullptr, false},
                         {"C", nullptr, false},           {"", nullptr, false},
                         {"en_US.UTF-8", "r", true},      {"ru_RU.UTF-8", "e", false}};
@@ -120,7 +122,8 @@ TEST_F(AppTest, DataFolderChoosesTheDataFileAgainAndCancelKeepsTheFolder) {
     ASSERT_EQ(platform.dialogsShown.size(), 1u);
     // It opens in the data directory, and names the folder it shows.
     EXPECT_EQ(platform.dialogsShown[0].initialDir, dir.Path());
-    EXPECT_EQ(platform.dialogsShown[0].title("/x"), std::string(item[0] == 'N' ? "Каталог данных: /x" : "Data folder: /x"));
+    EXPECT_EQ(platform.dialogsShown[0].title("/x"),
+              std::string(item[0] == 'N' ? "Каталог данных: /x" : "Data folder: /x"));
     EXPECT_TRUE(platform.boxes.empty());
     EXPECT_EQ(ReadFile(dir / "sett.txt"), before);
     EXPECT_EQ(DataPath("indata.txt"), dir.Path() + "/indata.txt");

@@ -77,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"BrowserTwo", "r", "2", "0", 1, 2, 0, "r", "2", "0"},
         StartupCase{"BrowserGarbage", "r", "abc", "0", 1, 0, 0, "r", "abc", "0"},
         StartupCase{"BrowserLineEnd", "r", " 1\n", "0", 1, 1, 0, "r", " 1\n", "0"},
-        StartupCase{"BrowserHuge", "r", "99999999999999999999", "0", 1, INT_MAX, 0, "r",
-                    "99999999999999999999", "0"},
+        StartupCase{"BrowserHuge", "r", "99999999999999999999", "0", 1, INT_MAX, 0, "r", "99999999999999999999", "0"},
         StartupCase{"BrowserHugeNegative", "r", "-99999999999", "0", 1, INT_MIN, 0, "r", "-99999999999", "0"},
         StartupCase{"RemoveRepeats", "r", "0", "1", 1, 0, 1, "r", "0", "1"},
         StartupCase{"RepeatsFive", "r", "0", "5", 1, 0, 5, "r", "0", "5"},
@@ -91,6 +90,7 @@ TEST_F(AppTest, DataDirectoryFromSettTxt) {
     std::string content;
     std::string dataDir;
   };
+  // clang-format off
   const Case cases[] = {
       {"", ""},
       {"/srv/data/", "/srv/data/"},
@@ -99,6 +99,7 @@ TEST_F(AppTest, DataDirectoryFromSettTxt) {
       {"/srv/data/\nsecond line", "/srv/data/"},
       {"/srv/my", "/srv/my"},                // a prefix, not a folder
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     WriteFile(dir / "sett.txt", c.content);
@@ -219,7 +220,9 @@ TEST_F(AppTest, ExitItemsCloseTheWindow) {
 TEST_F(AppTest, AnExceptionInACommandIsShownAndTheProgramGoesOn) {
   Start();
   struct Throwing : Form {
-    Throwing() : Form(Form1->Desc()) { Bind("Button1Click", [](Component&) { throw std::runtime_error("boom"); }); }
+    Throwing() : Form(Form1->Desc()) {
+      Bind("Button1Click", [](Component&) { throw std::runtime_error("boom"); });
+    }
   } throwing;
   platform.ClickOnScreen(throwing, "Button1");
   EXPECT_EQ(platform.exceptions, std::vector<std::string>{"boom"});

@@ -33,7 +33,8 @@ using namespace std::string_literals;
 // folder stands in the lock file's place: the run is refused, never run
 // unlocked.
 BadInputCase WriteOnlyDataDirectory(const char* what, bool held, bool blocked = false) {
-  return {what, [held, blocked](Env& env) {
+  return {what,
+          [held, blocked](Env& env) {
             SkipUnlessRoot(env);
             if (!env.skipped.empty()) return;
             ASSERT_EQ(::chmod(env.dir.Path().c_str(), 0777), 0);
@@ -45,7 +46,8 @@ BadInputCase WriteOnlyDataDirectory(const char* what, bool held, bool blocked = 
             env.undo.push_back([folder] { ::chmod(folder.c_str(), 0777); });
             if (blocked) {
               ASSERT_EQ(::mkdir(env.In(".brindlemark.lock").c_str(), 0777), 0);
-              env.message = "папку данных нельзя прочитать, а её файл блокировки .brindlemark.lock нельзя заблокировать";
+              env.message =
+                  "папку данных нельзя прочитать, а её файл блокировки .brindlemark.lock нельзя заблокировать";
             } else if (held) {
               const int lock = ::open(env.In(".brindlemark.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
               ASSERT_GE(lock, 0);
@@ -56,17 +58,21 @@ BadInputCase WriteOnlyDataDirectory(const char* what, bool held, bool blocked = 
             } else {
               env.launched = "out.html";
             }
-          }, nullptr, [held, blocked](Env& env, TForm1&) {
+          },
+          nullptr,
+          [held, blocked](Env& env, TForm1&) {
             if (held || blocked) {
               EXPECT_FALSE(Exists(env.In("out.html")));
             } else {
               EXPECT_EQ(ReadFile(env.In("outdata.txt")), "a.example\nb.example\n");
               EXPECT_TRUE(Exists(env.In(".brindlemark.lock")));
             }
-          }, [](Env& env, TForm1& form) { ClickAsNobody(env, form, "Button5"); }};
+          },
+          [](Env& env, TForm1& form) { ClickAsNobody(env, form, "Button5"); }};
 }
 
 TEST(BadInput, SystemCases) {
+  // clang-format off
   const BadInputCase cases[] = {
       {"a source of one line of 100 MB", [](Env& env) {
          // One line without a line end; the reads of 29999 characters cut it
@@ -156,6 +162,7 @@ TEST(BadInput, SystemCases) {
       WriteOnlyDataDirectory("a data directory of mode 0333 that another run is writing", true),
       WriteOnlyDataDirectory("a data directory of mode 0333 with a folder in its lock file's place", false, true),
   };
+  // clang-format on
   RunBadInputCases(cases);
 }
 

@@ -14,6 +14,7 @@ struct Case {
 };
 
 TEST(Utf8, DecodesStrictly) {
+  // clang-format off
   const Case cases[] = {
       {"a", U'a', 1},
       {"\xD0\xAF", U'Я', 2},
@@ -33,6 +34,7 @@ TEST(Utf8, DecodesStrictly) {
       {"\xE2\x80", 0, 0},
       {"\xE2\x28\xA1", 0, 0},      // broken
   };
+  // clang-format on
   for (const Case& c : cases) {
     const Utf8Char got = DecodeUtf8(c.bytes, 0);
     EXPECT_EQ(got.length, c.length) << c.bytes;

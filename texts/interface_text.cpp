@@ -35,15 +35,17 @@ const char* TextOf(std::span<const NumberText> table, int number, std::int32_t l
 // --- the first start -------------------------------------------------------
 
 BoxText FirstStartBox() {
-  return {"Choose, please, the data file of the program -- indata.txt --  //  "
-          "Выберите, пожалуйста, файл данных программы -- indata.txt --",
-          "Adjustment of the program at the first start / Настройка программы при первом запуске"};
+  return {
+      "Choose, please, the data file of the program -- indata.txt --  //  "
+      "Выберите, пожалуйста, файл данных программы -- indata.txt --",
+      "Adjustment of the program at the first start / Настройка программы при первом запуске"};
 }
 
 BoxText WrongChoiceBox() {
-  return {"Choose, please, the data file of the program -- indata.txt --  //  "
-          "Пожалуйста, выберите  -- indata.txt -- файл данных программы",
-          kWrongChoiceCaption};
+  return {
+      "Choose, please, the data file of the program -- indata.txt --  //  "
+      "Пожалуйста, выберите  -- indata.txt -- файл данных программы",
+      kWrongChoiceCaption};
 }
 
 std::string DataFolderDialogTitle(std::int32_t language, const std::string& folder) {
@@ -70,6 +72,7 @@ const char* kFileInUseEnglish = "The file is in use by another program";
 
 // The reasons a person meets, in each language: the system's, and the
 // program's own as the window shows them.
+// clang-format off
 const NumberText kReasons[] = {
     {ENOENT, "Нет такого файла или каталога", "No such file or directory"},
     {EACCES, "Отказано в доступе", "Permission denied"},
@@ -86,9 +89,11 @@ const NumberText kReasons[] = {
     {ETXTBSY, kFileInUseRussian, kFileInUseEnglish},
     {native::kFileInUse, kFileInUseRussian, kFileInUseEnglish},
 };
+// clang-format on
 
 // The program's own codes: the window's Russian, and the English that both
 // the window (unless kReasons has its own) and brindlemark-batch give.
+// clang-format off
 const NumberText kProgramReasons[] = {
     {native::kNotRegularFile, "это не обычный файл", "not a regular file"},
     {native::kFolderBusy, "другой запуск записывает файлы этой папки данных",
@@ -98,6 +103,7 @@ const NumberText kProgramReasons[] = {
     {native::kNoLockFile, "папку данных нельзя прочитать, а её файл блокировки .brindlemark.lock нельзя заблокировать",
      "the data directory cannot be read, and its lock file .brindlemark.lock cannot be locked"},
 };
+// clang-format on
 
 }  // namespace
 
@@ -116,15 +122,9 @@ std::string FileWarningText(std::int32_t language, FileAction action, const std:
   if (code == native::kFolderBusy) return ReasonText(language, code) + "\n" + path;
   const char* verb = "";
   switch (action) {
-    case FileAction::Open:
-      verb = Pick(language, "Не удалось открыть файл", "Cannot open the file");
-      break;
-    case FileAction::Read:
-      verb = Pick(language, "Не удалось прочитать файл", "Cannot read the file");
-      break;
-    case FileAction::Write:
-      verb = Pick(language, "Не удалось записать файл", "Cannot write the file");
-      break;
+    case FileAction::Open: verb = Pick(language, "Не удалось открыть файл", "Cannot open the file"); break;
+    case FileAction::Read: verb = Pick(language, "Не удалось прочитать файл", "Cannot read the file"); break;
+    case FileAction::Write: verb = Pick(language, "Не удалось записать файл", "Cannot write the file"); break;
   }
   return verb + ("\n" + path) + "\n\n" + ReasonText(language, code);
 }
@@ -134,12 +134,14 @@ std::string FileWarningText(std::int32_t language, FileAction action, const std:
 namespace {
 
 // xdg-open's own failure statuses.
+// clang-format off
 const NumberText kEndReasons[] = {
     {1, "он не понял свою командную строку", "it did not understand its command line"},
     {2, "файл не существует", "the file does not exist"},
     {3, "не найдена программа, которая его откроет", "no program was found to open it"},
     {4, "программа, которая его открывает, завершилась с ошибкой", "the program that opens it failed"},
 };
+// clang-format on
 
 // A handler that started and ended with a failure status: the target, the
 // status and what it means, and where to choose the program.
@@ -213,17 +215,16 @@ std::string SkippedSecureLinksText(std::int32_t language, std::size_t links, std
 // --- a run that found nothing ----------------------------------------------
 
 std::string NoAddressesText(std::int32_t language, const std::string& sources) {
-  return Pick(language, "Ни одного адреса не найдено в источнике:\n",
-              "No address was found in the source:\n") +
+  return Pick(language, "Ни одного адреса не найдено в источнике:\n", "No address was found in the source:\n") +
          sources + Pick(language, "\n\nПоказывать нечего.", "\n\nThere is nothing to show.");
 }
 
 // --- brindlemark.conf ------------------------------------------------------
 
 std::string RefusedTemplateText(std::int32_t language, const std::string& path, const std::string& key) {
-  return Pick(language, "В файле ", "In the file ") + path + "\n" +
-         Pick(language, "значение ", "the value of ") + key +
-         Pick(language, " не содержит {host}, места для имени сайта. Оно не используется: действует адрес по умолчанию.",
+  return Pick(language, "В файле ", "In the file ") + path + "\n" + Pick(language, "значение ", "the value of ") + key +
+         Pick(language,
+              " не содержит {host}, места для имени сайта. Оно не используется: действует адрес по умолчанию.",
               " holds no {host}, the place of the site name. It is not used: the default address is.");
 }
 
@@ -263,8 +264,9 @@ std::string PreviousSetRestoredText(std::int32_t language) {
 
 std::string JournalSetAsideText(std::int32_t language, const std::string& path) {
   return std::string(Pick(language, "Файл ", "The file ")) + path +
-         Pick(language, " — не журнал этой программы или повреждён. Он удалён; файлы, которые он называет, "
-                        "оставлены как были.",
+         Pick(language,
+              " — не журнал этой программы или повреждён. Он удалён; файлы, которые он называет, "
+              "оставлены как были.",
               " is not a journal of this program, or is damaged. It was removed; the files it names are left "
               "as they are.");
 }
@@ -291,8 +293,8 @@ std::string NoEarlierRunText(std::int32_t language, const std::string& sources) 
 }
 
 std::string UnreadableRecordText(std::int32_t language, const std::string& path, const std::string& problem) {
-  return Pick(language, "Запись истории не читается:\n", "A record of the history cannot be read:\n") + path +
-         "\n" + problem;
+  return Pick(language, "Запись истории не читается:\n", "A record of the history cannot be read:\n") + path + "\n" +
+         problem;
 }
 
 void SetRunsDialogTexts(std::int32_t language, RunsDialog& dialog) {
@@ -310,12 +312,14 @@ std::string Counted(std::int32_t language, std::uint64_t number, CountedNoun nou
     const char* russian[3];  // after 1, 21...; after 2-4, 22-24...; after 0, 5-20, 25...
     const char* english[2];  // after 1; after any other number
   };
+  // clang-format off
   static const Forms kForms[] = {
       {CountedNoun::Address, {"адрес", "адреса", "адресов"}, {"address", "addresses"}},
       {CountedNoun::Name, {"имя", "имени", "имён"}, {"name", "names"}},
       {CountedNoun::DistinctName, {"различное имя", "различных имени", "различных имён"},
        {"distinct name", "distinct names"}},
   };
+  // clang-format on
   const Forms* forms = &kForms[0];
   for (const Forms& f : kForms)
     if (f.noun == noun) forms = &f;
@@ -330,11 +334,11 @@ std::string Counted(std::int32_t language, std::uint64_t number, CountedNoun nou
   return std::to_string(number) + ' ' + word;
 }
 
-std::string RunListLine(std::int32_t language, std::uint64_t number, const std::string& time,
-                        std::uint64_t addresses, std::uint64_t names, const std::vector<std::string>& sources) {
+std::string RunListLine(std::int32_t language, std::uint64_t number, const std::string& time, std::uint64_t addresses,
+                        std::uint64_t names, const std::vector<std::string>& sources) {
   std::string line = std::to_string(number) + "   " + time + "   ";
-  line += Counted(language, addresses, CountedNoun::Address) + ", " + Counted(language, names, CountedNoun::Name) +
-          "   ";
+  line +=
+      Counted(language, addresses, CountedNoun::Address) + ", " + Counted(language, names, CountedNoun::Name) + "   ";
   for (std::size_t i = 0; i < sources.size(); ++i) line += (i ? ", " : "") + FileNameOf(sources[i]);
   return line;
 }
@@ -359,15 +363,33 @@ ChangesReportTexts ChangesWords(std::int32_t language) {
     return RunCountsText(language, addresses, names);
   };
   if (language == kEnglish) {
-    return {"Changes since the previous report", "Latest run", "Previous run", "Sources", counts, "New names",
-            "Names gone", "Names unchanged", "none", "Further names, without counters",
+    return {"Changes since the previous report",
+            "Latest run",
+            "Previous run",
+            "Sources",
+            counts,
+            "New names",
+            "Names gone",
+            "Names unchanged",
+            "none",
+            "Further names, without counters",
             "Run {latest} against run {previous}",
             "The runs were made with different https settings: the latest run {latest}, the earlier run {previous}.",
-            "found https: links too", "found http: links only"};
+            "found https: links too",
+            "found http: links only"};
   }
-  return {"Изменения с прошлого отчёта", "Последний прогон", "Предыдущий прогон", "Источники", counts,
-          "Новые имена", "Исчезнувшие имена", "Имён без изменений", "нет", "Остальные имена, без счётчиков",
+  return {"Изменения с прошлого отчёта",
+          "Последний прогон",
+          "Предыдущий прогон",
+          "Источники",
+          counts,
+          "Новые имена",
+          "Исчезнувшие имена",
+          "Имён без изменений",
+          "нет",
+          "Остальные имена, без счётчиков",
           "Прогон {latest} в сравнении с прогоном {previous}",
           "Прогоны выполнены с разной настройкой https: последний {latest}, более ранний {previous}.",
-          "находил и ссылки https:", "находил только ссылки http:"};
+          "находил и ссылки https:",
+          "находил только ссылки http:"};
 }

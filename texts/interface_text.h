@@ -173,8 +173,8 @@ std::string Counted(std::int32_t language, std::uint64_t number, CountedNoun nou
 void SetRunsDialogTexts(std::int32_t language, RunsDialog& dialog);
 // A run as the dialog lists it: its number, time, addresses, names and
 // sources (the file names only, each path in full is in changes.html).
-std::string RunListLine(std::int32_t language, std::uint64_t number, const std::string& time,
-                        std::uint64_t addresses, std::uint64_t names, const std::vector<std::string>& sources);
+std::string RunListLine(std::int32_t language, std::uint64_t number, const std::string& time, std::uint64_t addresses,
+                        std::uint64_t names, const std::vector<std::string>& sources);
 // The dialog's line under the lists when records could not be read: how
 // many, and the first one's file and what is wrong.
 std::string UnreadableRecordsNote(std::int32_t language, std::size_t count, const std::string& path,

@@ -65,7 +65,8 @@ extern "C" void OnEndingSignal(int signal) {
     return;
   }
   if (*endingFlag == 0) *endingFlag = signal;
-  if (endingNotice[1] >= 0) [[maybe_unused]] ssize_t n = ::write(endingNotice[1], "!", 1);
+  if (endingNotice[1] >= 0) [[maybe_unused]]
+    ssize_t n = ::write(endingNotice[1], "!", 1);
   errno = saved;
 }
 
@@ -79,8 +80,8 @@ void CatchEndingSignals(volatile std::sig_atomic_t* flag) {
   action.sa_handler = OnEndingSignal;
   sigfillset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked read or wait returns
-  std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
-                              SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR};
+  std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM, SIGVTALRM,
+                              SIGPROF, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR};
 #ifdef SIGSTKFLT
   signals.push_back(SIGSTKFLT);
 #endif

@@ -188,8 +188,8 @@ FormWindow::FormWindow(Form& form) : form_(form) {
     main->resize(desc.clientWidth, desc.clientHeight + main->menuBar()->sizeHint().height());
     window_ = main;
   } else {
-    auto* dialog = new FormDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                            Qt::WindowSystemMenuHint);
+    auto* dialog = new FormDialog(
+        nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint);
     dialog->setModal(true);
     client_ = dialog;
     window_ = dialog;
@@ -263,10 +263,8 @@ QWidget* FormWindow::BuildControl(const ControlDesc& desc, QWidget* parent) {
   Form& form = form_;
   std::string name = desc.name;
   switch (desc.kind) {
-    case ComponentKind::Bevel:
-      return MakeBevel(desc, parent);
-    case ComponentKind::Panel:
-      return MakePanel(desc, parent);
+    case ComponentKind::Bevel: return MakeBevel(desc, parent);
+    case ComponentKind::Panel: return MakePanel(desc, parent);
     case ComponentKind::Label: {
       QLabel* label = *desc.onClick ? new ClickableLabel(parent, *this, form, name) : new QLabel(parent);
       label->setTextFormat(Qt::PlainText);
@@ -301,8 +299,7 @@ QWidget* FormWindow::BuildControl(const ControlDesc& desc, QWidget* parent) {
       });
       return button;
     }
-    default:
-      return new QWidget(parent);
+    default: return new QWidget(parent);
   }
 }
 
@@ -368,7 +365,8 @@ void FormWindow::Sync(Component& c) {
       label->setText(Q(c.Caption()));
       // Labels size themselves to their text, as on the classic desktop; a
       // wrapping one keeps its rectangle.
-      if (!c.Control()->wrap) label->resize(std::max(label->sizeHint().width(), c.Control()->rect.width), label->height());
+      if (!c.Control()->wrap)
+        label->resize(std::max(label->sizeHint().width(), c.Control()->rect.width), label->height());
       if (*c.Control()->onClick) {
         // A link label grows with its text, within its panel; the text is
         // the form's to keep short, so that every box shows it the same.

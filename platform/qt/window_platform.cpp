@@ -52,7 +52,8 @@ QString Breakable(const QString& text, const QFontMetrics& fm, int room) {
     QString run = text.mid(start, end - start);
     // A run of more than a few lines is shortened in its middle, so that the
     // box also stays within the screen's height.
-    if (fm.horizontalAdvance(run) > kMostLines * room) run = fm.elidedText(run, Qt::ElideMiddle, (kMostLines - 1) * room);
+    if (fm.horizontalAdvance(run) > kMostLines * room)
+      run = fm.elidedText(run, Qt::ElideMiddle, (kMostLines - 1) * room);
     if (fm.horizontalAdvance(run) <= room) {
       out += run;
     } else {
@@ -234,7 +235,7 @@ std::optional<LaunchFailure> WindowPlatform::ShellOpen(const Form*, const std::s
 }
 
 std::optional<LaunchFailure> WindowPlatform::StartProgram(const Form*, const std::string& program,
-                                                      const std::string& argument) {
+                                                          const std::string& argument) {
   if (int error = SpawnDetached({program, argument}))
     return LaunchFailure{program, error, native::ErrorText(error), argument};
   return std::nullopt;

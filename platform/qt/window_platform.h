@@ -37,8 +37,7 @@ class WindowPlatform : public QObject, public Platform {
   // A local socket named by the key in the user's runtime folder
   // (XDG_RUNTIME_DIR): a later start connects, writes the paths, and reads
   // one byte back, '1' taken or '0' refused.
-  void TakeHandedFiles(const std::string& key,
-                       std::function<bool(const std::vector<std::string>&)> take) override;
+  void TakeHandedFiles(const std::string& key, std::function<bool(const std::vector<std::string>&)> take) override;
   std::optional<bool> HandFiles(const std::string& key, const std::vector<std::string>& paths) override;
 
   // Shows the first form created and runs the message loop until it closes;
@@ -63,7 +62,7 @@ class WindowPlatform : public QObject, public Platform {
   std::map<const Form*, std::unique_ptr<FormWindow>> windows_;
   Form* mainForm_ = nullptr;
   std::chrono::milliseconds progressDelay_ = kProgressDelay;
-  bool ending_ = false;            // a signal asked the program to end
+  bool ending_ = false;               // a signal asked the program to end
   QLocalServer* handOver_ = nullptr;  // where later starts hand their files
   std::function<bool(const std::vector<std::string>&)> take_;
 };

@@ -12,8 +12,10 @@
 
 namespace {
 
-const WindowClass kFormClass{
-    .name = L"BrindlemarkForm", .style = CS_HREDRAW | CS_VREDRAW, .programIcon = true, .commonControls = ICC_WIN95_CLASSES};
+const WindowClass kFormClass{.name = L"BrindlemarkForm",
+                             .style = CS_HREDRAW | CS_VREDRAW,
+                             .programIcon = true,
+                             .commonControls = ICC_WIN95_CLASSES};
 
 // Control identifiers: controls by their row in the description, menu items
 // by theirs, and the shortcut keys by their letter.
@@ -95,8 +97,8 @@ SIZE FormWindow::OuterSize() const {
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
   if (IsDialog()) {
     RECT r{0, 0, Scaled(desc.clientWidth), Scaled(desc.clientHeight)};
-    AdjustWindowRectForDpi(r, hwnd_ ? style : WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                           false, hwnd_ ? exStyle : WS_EX_DLGMODALFRAME, dpi_);
+    AdjustWindowRectForDpi(r, hwnd_ ? style : WS_POPUP | WS_CAPTION | WS_SYSMENU, false,
+                           hwnd_ ? exStyle : WS_EX_DLGMODALFRAME, dpi_);
     return SIZE{r.right - r.left, r.bottom - r.top};
   }
   // The main window: its described size; FitClient grows it when the
@@ -164,9 +166,8 @@ HFONT FormWindow::Font(const FontDesc& desc) {
   const bool twin = dpi_ > kDescribedDpi && base.face == "MS Sans Serif";
   const std::string face = twin ? ScalableSansSerif() : base.face;
   HFONT font = CreateFontW(-Scaled(height), 0, 0, 0, desc.bold ? FW_BOLD : FW_NORMAL, FALSE, desc.underline, FALSE,
-                           base.cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           WideFromUtf8(face).c_str());
+                           base.cyrillic ? RUSSIAN_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, WideFromUtf8(face).c_str());
   fonts_[key] = font;
   return font;
 }
@@ -208,22 +209,20 @@ void FormWindow::BuildControls() {
         cls = L"BUTTON";
         style |= desc.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
         break;
-      default:
-        continue;  // bevels and panels are drawn by the form
+      default: continue;  // bevels and panels are drawn by the form
     }
     if (desc.tabOrder >= 0) style |= WS_TABSTOP;
     const RECT r = Placement(desc);
-    HWND control = CreateWindowExW(exStyle, cls, L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                                   hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)),
-                                   instance_, nullptr);
+    HWND control =
+        CreateWindowExW(exStyle, cls, L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, hwnd_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance_, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font(desc.font)), FALSE);
     if (desc.kind == ComponentKind::Edit && desc.maxLength > 0)
       SendMessageW(control, EM_SETLIMITTEXT, static_cast<WPARAM>(desc.maxLength), 0);
     if (*desc.hint) {
       if (!tooltip_)
-        tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                                   instance_, nullptr);
+        tooltip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
       std::wstring hint = WideFromUtf8(desc.hint);  // the tooltip keeps a copy
       TTTOOLINFOW tool{};
       tool.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -332,10 +331,10 @@ void FormWindow::Sync(Component& c) {
       int width = std::max<int>(extent.cx, r.right - r.left);
       if (*desc.onClick && *desc.parent) {
         for (const ControlDesc& p : form_.Desc().controls)
-          if (std::string_view(p.name) == desc.parent) width = std::min(width, Scaled(p.rect.width - desc.rect.left - 4));
+          if (std::string_view(p.name) == desc.parent)
+            width = std::min(width, Scaled(p.rect.width - desc.rect.left - 4));
       }
-      SetWindowPos(control, nullptr, r.left, r.top, width, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(control, nullptr, r.left, r.top, width, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   ShowWindow(control, c.Visible() ? SW_SHOWNA : SW_HIDE);
@@ -411,8 +410,7 @@ void FormWindow::Close() {
 }
 
 void ShowExceptionBox(const std::string& message) {
-  MessageBoxW(nullptr, WideFromTarget(message).c_str(), WideFromUtf8(ApplicationTitle()).c_str(),
-              MB_ICONERROR | MB_OK);
+  MessageBoxW(nullptr, WideFromTarget(message).c_str(), WideFromUtf8(ApplicationTitle()).c_str(), MB_ICONERROR | MB_OK);
 }
 
 void FormWindow::ShowException(const std::string& message) { ShowExceptionBox(message); }
@@ -475,8 +473,7 @@ void FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
         form_[desc.name].TextEditedByUser(Utf8FromWide(text));
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -486,9 +483,7 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   switch (message) {
-    case WM_COMMAND:
-      OnCommand(wParam, lParam);
-      return 0;
+    case WM_COMMAND: OnCommand(wParam, lParam); return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd_, &ps);
@@ -496,9 +491,7 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd_, &ps);
       return 0;
     }
-    case WM_DPICHANGED:
-      ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
-      return 0;
+    case WM_DPICHANGED: ApplyDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_SETCURSOR: {
       const ControlDesc* desc = DescOf(reinterpret_cast<HWND>(wParam));
       if (desc && desc->linkCursor) {
@@ -510,9 +503,7 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (OnActivate(LOWORD(wParam) != WA_INACTIVE)) return 0;
       break;
-    case WM_DROPFILES:
-      OnDropFiles(reinterpret_cast<HDROP>(wParam));
-      return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CLOSE:
       if (busy_) return 0;
       if (IsDialog()) {
@@ -521,8 +512,7 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyWindow(hwnd_);
       }
       return 0;
-    default:
-      break;
+    default: break;
   }
   return WindowBase::OnMessage(message, wParam, lParam);
 }

@@ -65,7 +65,7 @@ class FormWindow : public FormView, public WindowBase {
   void Sync(Component& c);
   void Paint(HDC dc);
   RECT Placement(const ControlDesc& desc) const;  // in client coordinates, at the window's DPI
-  HFONT Font(const FontDesc& desc);                // at the window's DPI
+  HFONT Font(const FontDesc& desc);               // at the window's DPI
   int Scaled(int length) const { return ScaledForDpi(length, dpi_); }
   // The window's own size for the description at its DPI.
   SIZE OuterSize() const;

@@ -62,10 +62,10 @@ ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, HFONT font, const
           .width = w,
           .height = h,
           .owner = owner});
-  text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, margin, margin,
-                          textWidth_, textHeight, hwnd_, nullptr, instance, nullptr);
-  bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, margin, barTop, textWidth_, barHeight,
-                         hwnd_, nullptr, instance, nullptr);
+  text_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, margin, margin, textWidth_,
+                          textHeight, hwnd_, nullptr, instance, nullptr);
+  bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, margin, barTop, textWidth_, barHeight, hwnd_,
+                         nullptr, instance, nullptr);
   cancel_ = CreateWindowExW(0, L"BUTTON", WideFromUtf8(texts.cancel).c_str(),
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, width - margin - buttonWidth,
                             buttonTop, buttonWidth, buttonHeight, hwnd_,
@@ -154,7 +154,6 @@ LRESULT ProgressWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:  // the close box and Alt+F4
       Cancel();
       return 0;
-    default:
-      return WindowBase::OnMessage(message, wParam, lParam);
+    default: return WindowBase::OnMessage(message, wParam, lParam);
   }
 }

@@ -15,8 +15,8 @@ void WindowBase::Register(const WindowClass& windowClass, HINSTANCE instance) {
   wc.hInstance = instance;
   if (windowClass.programIcon) {
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), 0));
   }
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -64,8 +64,7 @@ LRESULT CALLBACK WindowBase::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       self->OnDestroyed();
       return DefWindowProcW(hwnd, message, wParam, lParam);
-    default:
-      return self->OnMessage(message, wParam, lParam);
+    default: return self->OnMessage(message, wParam, lParam);
   }
 }
 
@@ -95,7 +94,8 @@ POINT CentredOver(HWND owner, int width, int height) {
   RECT area{}, over{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   if (!owner || !GetWindowRect(owner, &over)) over = area;
-  const int x = std::clamp<int>((over.left + over.right - width) / 2, area.left, std::max(area.left, area.right - width));
+  const int x =
+      std::clamp<int>((over.left + over.right - width) / 2, area.left, std::max(area.left, area.right - width));
   const int y =
       std::clamp<int>((over.top + over.bottom - height) / 2, area.top, std::max(area.top, area.bottom - height));
   return POINT{x, y};

@@ -21,8 +21,7 @@ constexpr std::chrono::seconds kLongRun{3};
 
 // Keys and the mouse, over the client area or the frame.
 bool IsUserInput(UINT message) {
-  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
          (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
 }
 
@@ -134,8 +133,7 @@ std::optional<bool> WindowPlatform::HandFiles(const std::string& key, const std:
   AllowSetForegroundWindow(processId);
   DWORD_PTR answer = FALSE;
   // A window that takes no answer in time is busy with something.
-  if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000,
-                           &answer))
+  if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000, &answer))
     return false;
   return answer == TRUE;
 }
@@ -194,8 +192,8 @@ bool WindowPlatform::Execute(OpenDialog& dialog) {
       if (message != WM_NOTIFY) return 0;
       const auto* note = reinterpret_cast<const OFNOTIFYW*>(lParam);
       if (note->hdr.code != CDN_FOLDERCHANGE && note->hdr.code != CDN_INITDONE) return 0;
-      const auto* title =
-          reinterpret_cast<const std::function<std::string(const std::string&)>*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+      const auto* title = reinterpret_cast<const std::function<std::string(const std::string&)>*>(
+          GetWindowLongPtrW(child, GWLP_USERDATA));
       HWND dialogWindow = GetParent(child);
       std::wstring folder(32768, L'\0');
       if (!title || SendMessageW(dialogWindow, CDM_GETFOLDERPATH, static_cast<WPARAM>(folder.size()),
@@ -368,8 +366,8 @@ RunsWindow::RunsWindow(HINSTANCE instance, HWND owner, HFONT font, const RunsDia
   for (const std::string& run : dialog.runs) widest = std::max(widest, TextWidth(font_, WideFromUtf8(run)));
   const int border = 2 * GetSystemMetrics(SM_CXEDGE), scrollBar = GetSystemMetrics(SM_CXVSCROLL);
   const int textRoom = widest + scaled(4);
-  int width = std::max({scaled(kRunsListWidth), textRoom + border + scrollBar,
-                        TextWidth(font_, runLabel), TextWidth(font_, againstLabel)});
+  int width = std::max({scaled(kRunsListWidth), textRoom + border + scrollBar, TextWidth(font_, runLabel),
+                        TextWidth(font_, againstLabel)});
   width = std::min<int>(width, area.right - area.left - frameWidth - 2 * margin);
   for (HWND list : {runs_, against_}) SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(textRoom), 0);
 
@@ -378,8 +376,8 @@ RunsWindow::RunsWindow(HINSTANCE instance, HWND owner, HFONT font, const RunsDia
   const int rows = std::clamp(static_cast<int>(dialog.runs.size()), 1, kRunsListRows);
   int listHeight = rows * itemHeight + 2 * GetSystemMetrics(SM_CYEDGE);
   if (textRoom > width - border - scrollBar) listHeight += GetSystemMetrics(SM_CYHSCROLL);
-  const int buttonWidth = std::max({scaled(kRunsButtonWidth), TextWidth(font_, okText) + scaled(16),
-                                    TextWidth(font_, cancelText) + scaled(16)});
+  const int buttonWidth = std::max(
+      {scaled(kRunsButtonWidth), TextWidth(font_, okText) + scaled(16), TextWidth(font_, cancelText) + scaled(16)});
   const int buttonHeight = std::max(scaled(kRunsButtonHeight), lineHeight + scaled(10));
 
   int y = margin;
@@ -412,8 +410,8 @@ HWND RunsWindow::Add(const wchar_t* windowClass, const std::wstring& text, DWORD
 }
 
 HWND RunsWindow::AddList(const std::wstring& label, const RunsDialog& dialog, int selected) {
-  HWND list = Add(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                  WS_EX_CLIENTEDGE);
+  HWND list =
+      Add(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE);
   for (const std::string& run : dialog.runs)
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(run).c_str()));
   SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
@@ -461,8 +459,7 @@ LRESULT RunsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return WindowBase::OnMessage(message, wParam, lParam);
 }

@@ -37,8 +37,7 @@ class WindowPlatform : public Platform {
   // A hidden message-only window of the class "BrindlemarkFiles" named by
   // the key: a later start finds it and sends the paths with WM_COPYDATA,
   // and the answer is TRUE taken, FALSE refused.
-  void TakeHandedFiles(const std::string& key,
-                       std::function<bool(const std::vector<std::string>&)> take) override;
+  void TakeHandedFiles(const std::string& key, std::function<bool(const std::vector<std::string>&)> take) override;
   std::optional<bool> HandFiles(const std::string& key, const std::vector<std::string>& paths) override;
 
   // Shows the first form created and runs the message loop until it closes.

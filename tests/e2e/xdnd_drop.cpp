@@ -22,8 +22,8 @@ namespace {
 
 Display* display;
 Window source, target;
-Atom XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndDrop, XdndFinished, XdndLeave, XdndSelection,
-    XdndActionCopy, UriList;
+Atom XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndDrop, XdndFinished, XdndLeave, XdndSelection, XdndActionCopy,
+    UriList;
 
 // The file: address of a path, every byte but the unreserved ones and '/' escaped.
 std::string FileAddress(const char* path) {
@@ -59,7 +59,8 @@ void Send(Atom type, long l1, long l2, long l3, long l4) {
 // The next event, or false once the deadline has passed.
 bool NextEvent(XEvent& e, std::chrono::steady_clock::time_point deadline) {
   while (!XPending(display)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
     poll(&fd, 1, static_cast<int>(left.count()));
@@ -131,8 +132,8 @@ int main(int argc, char** argv) {
   if (!XGetWindowAttributes(display, target, &attributes)) return 2;
   int x = 0, y = 0;
   Window child;
-  XTranslateCoordinates(display, target, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2,
-                        &x, &y, &child);
+  XTranslateCoordinates(display, target, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2, &x,
+                        &y, &child);
 
   Send(XdndEnter, 5L << 24, static_cast<long>(UriList), 0, 0);
   Send(XdndPosition, 0, (static_cast<long>(x) << 16) | y, static_cast<long>(now), static_cast<long>(XdndActionCopy));

@@ -19,7 +19,7 @@
 #define SHUTDOWN_IOCTL _IOR('X', 125, unsigned int)
 #define SHUTDOWN_NOLOGFLUSH 2u
 
-static int ShutDown(const char *folder) {
+static int ShutDown(const char* folder) {
   int fd = open(folder, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return -1;
   unsigned int flag = SHUTDOWN_NOLOGFLUSH;
@@ -30,7 +30,7 @@ static int ShutDown(const char *folder) {
 
 #ifdef POWER_CUT_PROGRAM
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: %s MOUNTED-FOLDER\n", argv[0]);
     return 2;
@@ -50,17 +50,17 @@ long calls;
 
 static void Step() {
   ++calls;
-  const char *at = getenv("POWER_CUT_AT");
-  const char *mount = getenv("POWER_CUT_MOUNT");
+  const char* at = getenv("POWER_CUT_AT");
+  const char* mount = getenv("POWER_CUT_MOUNT");
   if (!at || !mount || calls != atol(at)) return;
   if (ShutDown(mount) != 0) _exit(121);
   _exit(137);
 }
 
 __attribute__((destructor)) static void Count() {
-  const char *file = getenv("POWER_CUT_COUNT");
+  const char* file = getenv("POWER_CUT_COUNT");
   if (!file) return;
-  FILE *f = fopen(file, "w");
+  FILE* f = fopen(file, "w");
   if (!f) return;
   fprintf(f, "%ld\n", calls);
   fclose(f);
@@ -70,16 +70,34 @@ __attribute__((destructor)) static void Count() {
 
 extern "C" {
 
-int fsync(int fd) { Step(); return NEXT(fsync)(fd); }
-int fdatasync(int fd) { Step(); return NEXT(fdatasync)(fd); }
-int rename(const char *a, const char *b) { Step(); return NEXT(rename)(a, b); }
-int renameat(int da, const char *a, int db, const char *b) { Step(); return NEXT(renameat)(da, a, db, b); }
-int renameat2(int da, const char *a, int db, const char *b, unsigned int f) {
+int fsync(int fd) {
+  Step();
+  return NEXT(fsync)(fd);
+}
+int fdatasync(int fd) {
+  Step();
+  return NEXT(fdatasync)(fd);
+}
+int rename(const char* a, const char* b) {
+  Step();
+  return NEXT(rename)(a, b);
+}
+int renameat(int da, const char* a, int db, const char* b) {
+  Step();
+  return NEXT(renameat)(da, a, db, b);
+}
+int renameat2(int da, const char* a, int db, const char* b, unsigned int f) {
   Step();
   return NEXT(renameat2)(da, a, db, b, f);
 }
-int unlink(const char *p) { Step(); return NEXT(unlink)(p); }
-int unlinkat(int d, const char *p, int f) { Step(); return NEXT(unlinkat)(d, p, f); }
+int unlink(const char* p) {
+  Step();
+  return NEXT(unlink)(p);
+}
+int unlinkat(int d, const char* p, int f) {
+  Step();
+  return NEXT(unlinkat)(d, p, f);
+}
 
 }  // extern "C"
 

@@ -71,19 +71,17 @@ TEST_F(FormWindowTest, MainWindowControlsStandWhereDescribedAndTheirTextsFit) {
 
   auto* edit = Find<QLineEdit>(window, "Edit1");
   EXPECT_EQ(edit->maxLength(), 500);
-  EXPECT_EQ(edit->toolTip().toStdString(),
-            "example:   example.com     www.example.com     http://www.example.com ");
+  EXPECT_EQ(edit->toolTip().toStdString(), "example:   example.com     www.example.com     http://www.example.com ");
   EXPECT_TRUE(edit->font().bold());
   EXPECT_EQ(edit->font().pixelSize(), 13);
   EXPECT_FALSE(Find<QLineEdit>(window, "Edit2")->isVisibleTo(window.Window()));
 
   // Tab order follows the description.
-  const char* order[] = {"Edit1", "Button1", "Button2", "Edit2", "Button3", "Button4", "Button5", "Button6",
-                         "Button7", "Button8", "Button9", "Button10", "Button11", "Button12", "Button13",
-                         "Button14", "Button15", "Button16"};
+  const char* order[] = {"Edit1",    "Button1",  "Button2",  "Edit2",    "Button3",  "Button4",
+                         "Button5",  "Button6",  "Button7",  "Button8",  "Button9",  "Button10",
+                         "Button11", "Button12", "Button13", "Button14", "Button15", "Button16"};
   for (std::size_t i = 1; i < std::size(order); ++i)
-    EXPECT_EQ(Find<QWidget>(window, order[i - 1])->nextInFocusChain(), Find<QWidget>(window, order[i]))
-        << order[i - 1];
+    EXPECT_EQ(Find<QWidget>(window, order[i - 1])->nextInFocusChain(), Find<QWidget>(window, order[i])) << order[i - 1];
 }
 
 TEST_F(FormWindowTest, LanguageSwitchReachesTheWidgetsAndTheMenuBar) {

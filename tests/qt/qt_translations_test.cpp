@@ -86,11 +86,13 @@ TEST(QtTranslations, FileDialogSpeaksTheDesktopLanguageAndTheWindowKeepsItsTexts
     QLocale locale;
     const char* buttons;
   };
+  // clang-format off
   const Case cases[] = {
       {QLocale(QLocale::Russian, QLocale::Russia), "&Открыть|Отмена"},
       {QLocale(QLocale::English, QLocale::UnitedStates), "&Open|Cancel"},
       {QLocale(QLocale::English, QLocale::UnitedKingdom), "&Open|Cancel"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale.name().toStdString());
     QTranslator* translations = InstallQtTranslations(c.locale);

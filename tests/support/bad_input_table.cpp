@@ -179,8 +179,8 @@ void RunBadInputCases(std::span<const BadInputCase> cases) {
           }
           if (!env.launched.empty()) {
             const std::string target = env.launched.starts_with("http://") ? env.launched : env.In(env.launched);
-            const ScriptedPlatform::Launch expected{!env.byProgram, Form1,
-                                                    env.byProgram ? Conf.browserProgram : "", target};
+            const ScriptedPlatform::Launch expected{!env.byProgram, Form1, env.byProgram ? Conf.browserProgram : "",
+                                                    target};
             EXPECT_EQ(platform.launches, std::vector{expected});
           } else {
             EXPECT_TRUE(platform.launches.empty());
@@ -208,4 +208,3 @@ void RunBadInputCases(std::span<const BadInputCase> cases) {
     ResetProgramState();
   }
 }
-

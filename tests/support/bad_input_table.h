@@ -31,7 +31,6 @@ inline constexpr bool kSanitized = false;
 inline constexpr bool kSanitized = false;
 #endif
 
-
 // The huge sources; smaller under AddressSanitizer, which checks every read.
 inline constexpr std::uint64_t kMiB = 1 << 20;
 inline constexpr std::uint64_t kLongLineBytes = (kSanitized ? 24 : 100) * kMiB;
@@ -56,9 +55,9 @@ struct Env {
   // The file name (in the data directory) or the URL that is launched;
   // empty: nothing (a message box always means nothing).
   std::string launched;
-  bool byProgram = false;      // launched with the browser program, not xdg-open
-  bool flatMemory = false;     // the run's peak memory stays small
-  std::string skipped;         // why the system here does not allow the case
+  bool byProgram = false;   // launched with the browser program, not xdg-open
+  bool flatMemory = false;  // the run's peak memory stays small
+  std::string skipped;      // why the system here does not allow the case
   std::vector<std::function<void()>> undo;
   long peakGrowthKiB = 0;
 

@@ -16,8 +16,7 @@ std::string BatchProgramPath() {
   return (exe.parent_path().parent_path() / "brindlemark-batch").string();
 }
 
-BatchProcess::BatchProcess(const std::vector<std::string>& args, bool pipeInput, const char* output,
-                           unsigned closed) {
+BatchProcess::BatchProcess(const std::vector<std::string>& args, bool pipeInput, const char* output, unsigned closed) {
   int in[2] = {-1, -1}, err[2];
   if (pipeInput && ::pipe2(in, O_CLOEXEC) != 0) return;
   if (::pipe2(err, O_CLOEXEC) != 0) return;

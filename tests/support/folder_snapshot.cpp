@@ -82,7 +82,8 @@ void ExpectOnlyOwnFilesDiffer(const Snapshot& before, const Snapshot& after, con
     if (own.count(path)) continue;
     // An own folder ("history/") owns everything in it.
     bool inOwnFolder = false;
-    for (std::size_t slash = path.find('/'); slash != std::string::npos && !inOwnFolder; slash = path.find('/', slash + 1))
+    for (std::size_t slash = path.find('/'); slash != std::string::npos && !inOwnFolder;
+         slash = path.find('/', slash + 1))
       inOwnFolder = own.count(path.substr(0, slash + 1)) != 0;
     if (inOwnFolder) continue;
     const auto b = before.find(path), a = after.find(path);

@@ -20,9 +20,9 @@ class ScriptedPlatform : public Platform {
     std::string text, caption;
   };
   struct Launch {
-    bool shell = true;      // xdg-open; else the named program
+    bool shell = true;  // xdg-open; else the named program
     const Form* owner = nullptr;
-    std::string program;    // the named program ("" for xdg-open)
+    std::string program;  // the named program ("" for xdg-open)
     std::string target;
     bool operator==(const Launch&) const = default;
   };
@@ -49,9 +49,7 @@ class ScriptedPlatform : public Platform {
   void Confirm(std::vector<std::string> paths) { answers.push_back(std::move(paths)); }
   void Cancel() { answers.push_back(std::nullopt); }
 
-  void MessageBox(const std::string& text, const std::string& caption) override {
-    boxes.push_back({text, caption});
-  }
+  void MessageBox(const std::string& text, const std::string& caption) override { boxes.push_back({text, caption}); }
   void ShowException(const std::string& message) override { exceptions.push_back(message); }
   // Records the question and gives the queued answer (Yes when none is queued).
   bool AskYesNo(const std::string& text, const std::string& caption) override {
@@ -114,8 +112,7 @@ class ScriptedPlatform : public Platform {
   }
   // The key taken and its taker; files handed over are recorded and given
   // the queued answer (none: no program takes them).
-  void TakeHandedFiles(const std::string& key,
-                       std::function<bool(const std::vector<std::string>&)> take) override {
+  void TakeHandedFiles(const std::string& key, std::function<bool(const std::vector<std::string>&)> take) override {
     takenKey = key;
     taker = std::move(take);
   }
@@ -205,8 +202,8 @@ class ScriptedPlatform : public Platform {
   std::vector<RunsDialog> runsDialogs;
   std::deque<std::optional<std::pair<int, int>>> runsAnswers;
   std::vector<Box> boxes;
-  std::vector<Box> questions;       // AskYesNo's texts and captions
-  std::deque<bool> yesNoAnswers;    // its answers, in turn
+  std::vector<Box> questions;     // AskYesNo's texts and captions
+  std::deque<bool> yesNoAnswers;  // its answers, in turn
   std::vector<std::string> exceptions;
   std::vector<Launch> launches;
   std::vector<const Form*> modals;

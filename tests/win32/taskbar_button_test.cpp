@@ -24,8 +24,8 @@ TEST(TaskbarButton, ProgressAndFlashOnTheOwnersButton) {
   ShowTaskbarProgress(owned, 1, 10);
   TaskbarButtonCreated(main);
   TaskbarButtonCreated(main);  // again, as after Explorer restarts
-  for (const auto& [done, total] : {std::pair<std::uint64_t, std::uint64_t>{0, 0}, {0, 10}, {5, 10}, {5, 10},
-                                     {20, 10}, {1, ~std::uint64_t{0}}})
+  for (const auto& [done, total] :
+       {std::pair<std::uint64_t, std::uint64_t>{0, 0}, {0, 10}, {5, 10}, {5, 10}, {20, 10}, {1, ~std::uint64_t{0}}})
     ShowTaskbarProgress(owned, done, total);
   ClearTaskbarProgress(owned);
   ShowTaskbarProgress(nullptr, 1, 2);

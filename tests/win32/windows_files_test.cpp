@@ -43,7 +43,8 @@ const std::vector<Written> kWritten = {
 };
 
 // Every line that reading the file in reads of `limit` gives, joined.
-std::string ReadAll(const std::string& path, LineEnds mode, std::size_t limit, std::vector<std::string>* lines = nullptr) {
+std::string ReadAll(const std::string& path, LineEnds mode, std::size_t limit,
+                    std::vector<std::string>* lines = nullptr) {
   LineReader reader;
   EXPECT_FALSE(reader.Open(path, mode).has_value());
   std::string all;
@@ -152,8 +153,8 @@ std::string ReadWide(const std::string& path) {
 }
 
 void WriteWide(const std::string& path, std::string_view bytes) {
-  HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE h =
+      CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
   DWORD put = 0;
   WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
@@ -189,7 +190,7 @@ TEST_F(AppTest, ADataDirectoryInTheAnsiCodePageIsUsedAsItIs) {
 // of the two code pages' own letters.
 struct FolderName {
   const char* script;
-  std::string name;     // UTF-8
+  std::string name;       // UTF-8
   UINT spellingCodePage;  // the code page that spells it; 0: neither
 };
 const std::vector<FolderName> kFolderNames = {
@@ -270,9 +271,8 @@ TEST_F(AppTest, AWorkingFolderOfAnyNameKeepsItsSettingsAndFiles) {
 // under 1252, "п»ї" under 1251) is kept marked too.
 TEST(WindowsFiles, ASettingsFilePathReadsBackAsKept) {
   const std::vector<std::pair<std::string, bool>> paths = {
-      {"C:\\data\\", false},           {"Z:\\Данные\\", GetACP() != 1251},
-      {"Z:\\Δεδομένα\\", true},         {"Z:\\数据\\", true},
-      {"Z:\\Données\\", GetACP() != 1252}, {GetACP() == 1251 ? "п»ї" : "ï»¿", true},
+      {"C:\\data\\", false}, {"Z:\\Данные\\", GetACP() != 1251},  {"Z:\\Δεδομένα\\", true},
+      {"Z:\\数据\\", true},  {"Z:\\Données\\", GetACP() != 1252}, {GetACP() == 1251 ? "п»ї" : "ï»¿", true},
   };
   for (const auto& [path, marked] : paths) {
     SCOPED_TRACE(path);
@@ -334,7 +334,8 @@ TEST_F(AppTest, AReportHeldOpenByAnotherProgramReplacesNothing) {
     SCOPED_TRACE(c.language);
     WriteFile(dir / "set.txt", c.language);
     WriteFile(dir / "page.htm", "http://new.example/\n");
-    for (const char* name : {"outdata.txt", "o.txt", "out.html"}) WriteFile(dir / name, std::string("previous ") + name);
+    for (const char* name : {"outdata.txt", "o.txt", "out.html"})
+      WriteFile(dir / name, std::string("previous ") + name);
     TForm1& form = Restart();
     HANDLE held = CreateFileA((dir / "out.html").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
