@@ -99,6 +99,10 @@ class TForm1 : public Form {
   // person asked to run again finding https: links too; else `shown` is the
   // file to show, if any.
   bool RunBatchOnce(BatchAction action, const std::vector<std::string>& chosen, std::optional<std::string>& shown);
+  // What a finished run leads to: the question whether to find https: links
+  // too (true on Yes), the box that says nothing was found, or the file to
+  // show in `shown`; the run's record kept or withdrawn with it.
+  bool ShowFoundOrAsk(const BatchRequest& request, BatchOutcome& outcome, std::optional<std::string>& shown);
   // The first start's dialog until it gives a path that ends in
   // "indata.txt" and whose file exists (made empty when missing); nullopt
   // on a cancel.

@@ -81,6 +81,18 @@ class StagesInProgress : public RunObserver {
   std::uint64_t sourcesSize_ = 0;
 };
 
+// The progress window's text for each stage of a run, in `language`.
+std::vector<std::string> StageTexts(const BatchRequest& request, std::int32_t language) {
+  std::vector<std::string> texts;
+  const std::size_t count = request.sources.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    texts.push_back(count == 1 ? BatchStageText(BatchStage::Source, request.sources[i])
+                               : SourcesStageText(language, request.sources[i], i, count));
+  }
+  texts.push_back(BatchStageText(BatchStage::NameList, request.files.names));
+  return texts;
+}
+
 }  // namespace
 
 std::optional<std::string> TForm1::RunBatchSteps(BatchAction action, const std::vector<std::string>& chosen) {
@@ -103,15 +115,8 @@ bool TForm1::RunBatchOnce(BatchAction action, const std::vector<std::string>& ch
   // The run that asks whether to find https: links too is not kept on Yes.
   request.recordMayBeWithdrawn = true;
   // The run goes on while the window shows how far it got; its texts are
-  // made here, in the interface language, since the work touches no
-  // program-wide variable.
-  std::vector<std::string> stageTexts;
-  const std::size_t count = request.sources.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    stageTexts.push_back(count == 1 ? BatchStageText(BatchStage::Source, request.sources[i])
-                                    : SourcesStageText(InterfaceLanguage, request.sources[i], i, count));
-  }
-  stageTexts.push_back(BatchStageText(BatchStage::NameList, request.files.names));
+  // made here, since the work touches no program-wide variable.
+  const std::vector<std::string> stageTexts = StageTexts(request, InterfaceLanguage);
   BatchOutcome outcome;
   FolderLock lock;
   skippedLinks_ = skippedHosts_ = 0;
@@ -143,6 +148,10 @@ bool TForm1::RunBatchOnce(BatchAction action, const std::vector<std::string>& ch
     skippedHosts_ = outcome.secureHostsLeftOut;
     ShowSkippedLinks();
   }
+  return ShowFoundOrAsk(request, outcome, shown);
+}
+
+bool TForm1::ShowFoundOrAsk(const BatchRequest& request, BatchOutcome& outcome, std::optional<std::string>& shown) {
   // A page saved from a modern site links through "https:" alone: before
   // its empty report, the window offers to find those links too, and on Yes
   // keeps that setting and runs again.
