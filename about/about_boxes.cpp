@@ -58,20 +58,19 @@ const char* kNotice2 = "All rights reserved";
 const ControlDesc kAboutBoxControls[] = ABOUT_CONTROLS(false, 25, 15, 12, 134, 15, 12);
 const ControlDesc kAboutBox1Controls[] = ABOUT_CONTROLS(true, 27, 16, 13, 143, 16, 13);
 
-const FormDesc kAboutBoxDesc{.name = "AboutBox",
-                             .caption = "О программе",
-                             .clientWidth = 298,
-                             .clientHeight = 213,
-                             .font = kDialogFont,
-                             .border = BorderStyle::Dialog,
-                             .controls = kAboutBoxControls};
-const FormDesc kAboutBox1Desc{.name = "AboutBox1",
-                              .caption = "About",
-                              .clientWidth = 298,
-                              .clientHeight = 213,
-                              .font = kDialogFont,
-                              .border = BorderStyle::Dialog,
-                              .controls = kAboutBox1Controls};
+// The box of the language's character set, captioned `caption`.
+FormDesc AboutDesc(const char* name, const char* caption, std::span<const ControlDesc> controls) {
+  return {.name = name,
+          .caption = caption,
+          .clientWidth = 298,
+          .clientHeight = 213,
+          .font = kDialogFont,
+          .border = BorderStyle::Dialog,
+          .controls = controls};
+}
+
+const FormDesc kAboutBoxDesc = AboutDesc("AboutBox", "О программе", kAboutBoxControls);
+const FormDesc kAboutBox1Desc = AboutDesc("AboutBox1", "About", kAboutBox1Controls);
 
 }  // namespace
 

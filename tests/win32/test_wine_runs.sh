@@ -11,13 +11,7 @@ WINE_BUILD=${2:?usage: $0 brindlemark.exe WINDOWS_BUILD_DIR}
 source "$(dirname "$0")/../e2e/lib.sh"
 source "$(dirname "$0")/wine_lib.sh"
 source "$(dirname "$0")/wine_window_lib.sh"
-APP_WIN=$(winpath "$APP_DIR")
-printf '%s\\' "$APP_WIN" > "$APP_DIR/sett.txt"
-printf 'r' > "$APP_DIR/set.txt"
-printf '0' > "$APP_DIR/setb.txt"
-start_wine_display
-start_app
-main=$(wait_window "Brindlemark v1.0")
+start_settled_app r
 
 n=0
 count_tic() {

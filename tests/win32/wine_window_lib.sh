@@ -43,6 +43,18 @@ start_wine_display() {
   setxkbmap -layout us 2>/dev/null || true
 }
 
+# A program started before, its window up in `main`: the data directory is
+# the program's folder, the interface language $1 (r or e), repeated names
+# kept.
+start_settled_app() {
+  printf '%s\\' "$(winpath "$APP_DIR")" > "$APP_DIR/sett.txt"
+  printf '%s' "$1" > "$APP_DIR/set.txt"
+  printf '0' > "$APP_DIR/setb.txt"
+  start_wine_display
+  start_app
+  main=$(wait_window "Brindlemark v1.0")
+}
+
 # The first start as a person goes through it: the box, then the data file's
 # path ($1, a Windows path; the dialog adds the extension) typed into the
 # dialog; `main` is then the main window.
