@@ -1,6 +1,7 @@
 #include "report/batch_run.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "platform/paths.h"
@@ -41,9 +42,15 @@ class BatchRun {
  public:
   BatchRun(const BatchRequest& request, FolderLock& lock, RunObserver& observer)
       : request_(request), lock_(lock), observer_(observer), fresh_(request.files) {}
+  // A run that ends early, or by an exception (out of memory), waits for
+  // the completion it started.
+  ~BatchRun() { (void)Completed(); }
+  BatchRun(const BatchRun&) = delete;
+  BatchRun& operator=(const BatchRun&) = delete;
 
   BatchOutcome Run() {
-    if (Prepare() && Extract() && Record() && RemoveRepeats() && Commit()) ChooseFileToShow();
+    if (Prepare() && Extract() && Settled() && Record() && RemoveRepeats() && Commit()) ChooseFileToShow();
+    (void)Completed();
     return std::move(outcome_);
   }
 
@@ -53,34 +60,66 @@ class BatchRun {
     return false;
   }
 
-  // Opens the sources, takes the lock and settles what an earlier run that
-  // died left here: its set put in one piece, its staging files removed.
+  // Opens the sources, takes the lock and settles what an earlier run left
+  // here: a set that a run which died cut short put in one piece, the
+  // staging files removed. The set of the run before, in place with its
+  // previous files kept, is completed on a thread of its own while this
+  // run extracts (Settled).
   bool Prepare() {
     std::optional<SourceReader::Adopted> adopted;
     if (request_.openSource) adopted = SourceReader::Adopted{request_.openSourceIndex, *request_.openSource};
     if ((outcome_.error = sources_.Open(request_.sources, true, adopted))) return false;
     if ((outcome_.error = lock_.Take(folder_, request_.waitForOtherRun))) return false;
+    // Where the system tells the folder's mount moment, the run's set keeps
+    // the previous files until the next run has its files on the disk.
+    keepPrevious_ = lock_.Held() && !SystemReplacementCalls().Moment(folder_).empty();
     SettleNotice notice;
-    if (lock_.Held() &&
-        (outcome_.error = SettleReplacements(folder_, SystemReplacementCalls(), IsDataDirectorySetName, &notice)))
+    if (lock_.Held() && (outcome_.error = SettleReplacements(folder_, SystemReplacementCalls(), IsDataDirectorySetName,
+                                                             &notice, keepPrevious_ ? &inPlace_ : nullptr)))
       return false;
     recordInSet_ = lock_.Held() && FolderOf(request_.historyFolder) == folder_;
     outcome_.previousSetRestored = notice.previousSetRestored;
     outcome_.journalSetAside = notice.journalSetAside;
-    // The history's folder too, once the data directory's journal is
-    // settled: what is left there is only a record's staging file, which a
-    // run does without.
-    if (lock_.Held() && !request_.historyFolder.empty() && notice.journalSetAside.empty())
-      (void)SettleReplacements(request_.historyFolder, SystemReplacementCalls(), IsRecordFileName);
+    historySettled_ = !lock_.Held() || request_.historyFolder.empty() || !notice.journalSetAside.empty();
+    if (!inPlace_.entries.empty())
+      completing_ = native::StartThreadWithoutSignals([this] { completed_ = CompleteSet(inPlace_); });
+    else SettleHistoryFolder();
     if (recorded_) started_ = native::LocalTimeNow();
     sources_.ReadNothingFromOutputs(request_.files);
     return true;
   }
 
+  // The history's folder, once the data directory's journal is settled:
+  // what is left there is only a record's staging file, which a run does
+  // without.
+  void SettleHistoryFolder() {
+    if (!historySettled_) (void)SettleReplacements(request_.historyFolder, SystemReplacementCalls(), IsRecordFileName);
+    historySettled_ = true;
+  }
+
+  // The set of the run before completed, its journal now this run's begun
+  // one; or, when it could not be, this run ends on that error, its
+  // outputs never put in place.
+  bool Settled() {
+    if (!Completed()) return Failed(*completed_);
+    SettleHistoryFolder();
+    return true;
+  }
+
+  // Waits for the completion, if one runs; false when it failed. Its begun
+  // journal is then this run's, removed with the new files when the run
+  // puts none in place.
+  bool Completed() {
+    if (!completing_.joinable()) return !completed_;
+    completing_.join();
+    if (!completed_) replacement_.Begun(folder_);
+    return !completed_;
+  }
+
   // The run writes new files, which fresh_ names. Each goes to the disk
-  // before the journal names it, and the previous files go at once
-  // (FileReplacement without Begin), so that a completed run leaves only
-  // its files.
+  // before the journal names it and the previous files go at once, or,
+  // where the set keeps its previous files (Begin), the next run syncs
+  // them while it extracts.
   bool AddToSet(const auto& members) {
     for (const auto& member : members)
       if (auto e = replacement_.Add(request_.files.*member, fresh_.*member)) return Failed(*e);
@@ -89,6 +128,10 @@ class BatchRun {
 
   bool Extract() {
     if (!AddToSet(RunFiles::kRunOutputs)) return false;
+    // The journal is begun once the new files could be made, while nothing
+    // waits to go to the disk yet (unless the completion begins it).
+    if (keepPrevious_ && !completing_.joinable())
+      if (auto e = replacement_.Begin(folder_)) return Failed(*e);
     // One set of the names the run finds serves the summary's count, the
     // history's record and the removal of repeated names.
     if (counted_ || request_.removeRepeats != 0) distinct_.emplace();
@@ -169,6 +212,11 @@ class BatchRun {
   BatchOutcome outcome_;
   SourceReader sources_;
   FileReplacement replacement_;
+  bool keepPrevious_ = false;
+  SetInPlace inPlace_;
+  std::optional<FileError> completed_;
+  std::thread completing_;  // completes inPlace_
+  bool historySettled_ = true;
   RunFiles fresh_;
   std::optional<DistinctNameCounter> distinct_;
   ExtractionResult run_;

@@ -108,6 +108,13 @@ struct BatchOutcome {
 // A run that fails or is cancelled leaves every previous file as it was and
 // removes its new ones. Errors name the final files.
 //
+// Where the system tells the data directory's mount moment
+// (native::MountMoment), the new files are not synced by the run: the
+// previous ones stay beside them, with the journal, until the next run,
+// which syncs them while it extracts (CompleteSet) or, after a power
+// failure, takes them only as they were written. Elsewhere each new file
+// is synced before the journal names it and the previous files go at once.
+//
 // With request.historyRuns above 0, a run that completes also writes its
 // record beside its final name in request.historyFolder while the data
 // directory is locked, and puts it in place with the outputs, in the same

@@ -165,7 +165,36 @@ std::string NewBackupName(const std::string& final, ReplacementCalls& calls, con
   }
 }
 
+// What is left of the program's own names in `folder` belongs to no set
+// any more, but for previous files (all of them, or those of `kept`).
+std::optional<FileError> RemoveStagingFiles(const std::string& folder, ReplacementCalls& calls, bool keepPrevious,
+                                            const std::vector<SetEntry>* kept = nullptr) {
+  std::vector<std::string> listed;
+  calls.List(folder, listed);
+  for (const std::string& name : listed) {
+    if (!IsStagingName(name) || (keepPrevious && IsStagingName(name, Staging::Previous))) continue;
+    const std::string path = JoinPath(folder, name);
+    if (kept && std::any_of(kept->begin(), kept->end(), [&](const SetEntry& e) { return e.backup == path; })) continue;
+    calls.Remove(path);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<FileError> CompleteSet(const SetInPlace& set, ReplacementCalls& calls) {
+  for (const SetEntry& e : set.entries)
+    if (!e.temp.empty() && calls.Exists(e.final))
+      if (int code = calls.SyncData(e.final)) return FileError{FileAction::Write, e.final, code};
+  for (const std::string& folder : FoldersOf(set.entries)) calls.SyncFolder(folder);
+  // The begun journal takes the set's in one rename: from here a settling
+  // removes the previous files as staging files of no set.
+  const std::string journal = JoinPath(set.folder, kJournalName);
+  if (int code = calls.PutJournal(journal, PendingJournal())) return FileError{FileAction::Write, journal, code};
+  for (const SetEntry& e : set.entries)
+    if (!e.backup.empty() && calls.Exists(e.backup)) calls.Remove(e.backup);
+  return std::nullopt;
+}
 
 std::optional<FileError> FileReplacement::Begin(const std::string& folder) {
   const std::string journal = JoinPath(folder, kJournalName);
@@ -280,7 +309,7 @@ FileError FileReplacement::Named(FileError e) const {
 }
 
 std::optional<FileError> SettleReplacements(const std::string& folder, ReplacementCalls& calls,
-                                            const JournalNames& names, SettleNotice* notice) {
+                                            const JournalNames& names, SettleNotice* notice, SetInPlace* inPlace) {
   const std::string journal = JoinPath(folder, kJournalName);
   bool keepPrevious = false;
   if (const native::Facts facts = native::FactsOfEntry(journal); facts.valid) {
@@ -299,6 +328,11 @@ std::optional<FileError> SettleReplacements(const std::string& folder, Replaceme
       // the disk now), after a power failure the disk's must match the
       // digests. Otherwise the previous set is put back.
       const bool same = !read->moment.empty() && read->moment == calls.Moment(folder);
+      std::size_t failedAt = 0;
+      if (inPlace && same && MoveForward(read->entries, calls, failedAt) == 0) {
+        *inPlace = {folder, read->entries};
+        return RemoveStagingFiles(folder, calls, false, &inPlace->entries);
+      }
       const bool whole = !read->verified || same || Whole(read->entries, calls);
       const Settled settled = Settle(read->entries, journal, whole, calls, !whole);
       if (settled == Settled::Neither) return FileError{FileAction::Write, journal, EIO};
@@ -314,11 +348,5 @@ std::optional<FileError> SettleReplacements(const std::string& folder, Replaceme
       if (notice) notice->journalSetAside = journal;
     }
   }
-  // What is left of the program's own names belongs to no set any more.
-  std::vector<std::string> listed;
-  calls.List(folder, listed);
-  for (const std::string& name : listed)
-    if (IsStagingName(name) && !(keepPrevious && IsStagingName(name, Staging::Previous)))
-      calls.Remove(JoinPath(folder, name));
-  return std::nullopt;
+  return RemoveStagingFiles(folder, calls, keepPrevious);
 }

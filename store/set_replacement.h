@@ -77,6 +77,9 @@ class FileReplacement {
   // waits to go to the disk, large enough for the set's journal to be
   // written over it in place at Commit.
   std::optional<FileError> Begin(const std::string& folder);
+  // The same, for a folder whose begun journal is written already
+  // (CompleteSet).
+  void Begun(const std::string& folder) { begun_ = folder; }
   // A new empty file for `path` (CreateStagingFile), whose name goes to
   // `temp`; errors name `path`.
   std::optional<FileError> Add(const std::string& path, std::string& temp);
@@ -113,6 +116,21 @@ struct SettleNotice {
   std::string journalSetAside;
 };
 
+// A set that a settling found committed and in place under the same mount
+// moment as at its commit, its previous files still kept (FileReplacement
+// begun with Begin): left to CompleteSet, beside the work of the run that
+// follows, instead of completed by the settling.
+struct SetInPlace {
+  std::string folder;
+  std::vector<SetEntry> entries;
+};
+
+// Completes `set`: syncs its new files and its folders, writes a begun
+// journal (as FileReplacement::Begin writes) over its journal, then removes
+// its previous files. On an error the journal and the previous files stay,
+// for the next settling.
+std::optional<FileError> CompleteSet(const SetInPlace& set, ReplacementCalls& calls = SystemReplacementCalls());
+
 // Ends what a run that died, or one whose previous files wait, left in
 // `folder`: a set that a journal records is completed when each of its new
 // files is whole (the same mount moment as at Commit, or its size and hash
@@ -120,7 +138,11 @@ struct SettleNotice {
 // set is put back. Then the staging files of the program's own pattern are
 // removed. Only under the folder's lock. Returns the error of a journal
 // that could not be settled (it is kept, for the next time), and of a
-// journal that is not a regular file (a pipe is never opened).
+// journal that is not a regular file (a pipe is never opened). Given
+// `inPlace`, a set whose previous files wait under the same mount moment
+// goes there (SetInPlace) with its journal and its previous files as they
+// are.
 std::optional<FileError> SettleReplacements(const std::string& folder,
                                             ReplacementCalls& calls = SystemReplacementCalls(),
-                                            const JournalNames& names = {}, SettleNotice* notice = nullptr);
+                                            const JournalNames& names = {}, SettleNotice* notice = nullptr,
+                                            SetInPlace* inPlace = nullptr);

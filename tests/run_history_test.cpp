@@ -229,7 +229,8 @@ TEST_F(History, OutOfMemoryLeavesThePreviousFiles) {
   Count("http://a.ru\n");
   const auto listing = [&] {
     std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(In(""))) names.push_back(e.path().string());
+    for (const auto& e : fs::recursive_directory_iterator(In("")))
+      if (!IsKeptWithTheSet(e.path().filename().string())) names.push_back(e.path().string());
     std::sort(names.begin(), names.end());
     return names;
   };

@@ -25,6 +25,7 @@
 #include "platform/native_file.h"
 #include "report/batch_run.h"
 #include "settings/settings.h"
+#include "store/journal.h"
 #include "support/batch_process.h"
 #include "support/child_process.h"
 #include "support/scripted_platform.h"
@@ -452,6 +453,40 @@ TEST_F(RunSafety, AFullStandardOutputIsNamed) {
 }  // namespace
 
 namespace {
+
+// Where the system tells the mount moment, a run leaves the previous files
+// beside its own, with the journal, and the next run syncs its files and
+// removes them; a run that stops after that leaves no journal behind.
+TEST(RunSafetyNames, ThePreviousFilesWaitForTheNextRun) {
+  TempDir dir;
+  if (native::MountMoment(dir.Path()).empty()) GTEST_SKIP() << "no mount moment here";
+  const std::string source = dir / "indata.txt";
+  const auto previousFiles = [&] {
+    std::multiset<std::string> kept;
+    for (const auto& [name, bytes] : EveryFileOf(dir.Path()))
+      if (IsKeptWithTheSet(name) && name != kJournalName) kept.insert(bytes);
+    return kept;
+  };
+  WriteFile(source, "http://a.example/\n");
+  ASSERT_FALSE(RunBatch(CountRequest(dir.Path(), source)).error);
+  EXPECT_TRUE(Exists(dir / std::string(kJournalName)));
+  EXPECT_TRUE(previousFiles().empty());
+  const auto first = FilesOf(dir.Path());
+
+  WriteFile(source, "http://b.example/\n");
+  ASSERT_FALSE(RunBatch(CountRequest(dir.Path(), source)).error);
+  EXPECT_EQ(previousFiles(),
+            (std::multiset<std::string>{first.at("o.txt"), first.at("outdata.txt"), first.at("out.html")}));
+  EXPECT_EQ(ReadFile(dir / "outdata.txt"), "b.example\n");
+
+  // Cancelled at once: the previous run's set is completed all the same.
+  struct Stop : RunObserver {
+    bool Progressed(std::uint64_t) override { return false; }
+  } stop;
+  const auto second = FilesOf(dir.Path());
+  EXPECT_TRUE(RunBatch(CountRequest(dir.Path(), source), stop).cancelled);
+  EXPECT_EQ(EveryFileOf(dir.Path()), second);
+}
 
 // A data prefix that ends in a name of its own, giving output names of 251
 // bytes: the staging names do not lengthen them past what the system takes.

@@ -85,7 +85,7 @@ class SetReplacement : public ::testing::Test {
 
   // The folder as SetUp leaves it.
   void Reset() {
-    for (const auto& [name, bytes] : FilesOf(dir.Path())) std::filesystem::remove(dir / name);
+    for (const auto& [name, bytes] : EveryFileOf(dir.Path())) std::filesystem::remove(dir / name);
     SetUp();
   }
 
@@ -106,7 +106,7 @@ class SetReplacement : public ::testing::Test {
 
   // The folder holds exactly one of the two sets; gives which.
   std::string WholeSet() {
-    const Files now = FilesOf(dir.Path());
+    const Files now = EveryFileOf(dir.Path());
     if (now == previous) return "previous";
     if (now == fresh) return "new";
     std::string listing;
@@ -233,12 +233,12 @@ TEST_F(SetReplacement, PreviousFilesWaitForTheNextSettling) {
       if (dieAt == 9) {
         EXPECT_TRUE(Exists(dir / std::string(kJournalName)));
         std::size_t waiting = 0;
-        for (const auto& [name, bytes] : FilesOf(dir.Path())) waiting += name.ends_with(".old");
+        for (const auto& [name, bytes] : EveryFileOf(dir.Path())) waiting += name.ends_with(".old");
         EXPECT_EQ(waiting, 3u);
       }
       if (cut) {
         // A power failure empties the new o.txt, under its final or its staging name.
-        for (const auto& [name, bytes] : FilesOf(dir.Path()))
+        for (const auto& [name, bytes] : EveryFileOf(dir.Path()))
           if (bytes == "new o.txt") WriteFile(dir / name, "");
       }
       ScriptedCalls after;
@@ -263,6 +263,44 @@ TEST_F(SetReplacement, PreviousFilesWaitForTheNextSettling) {
   EXPECT_EQ(same.digests, 0);
 }
 
+// A set in place under the same moment is handed over by the settling
+// (SetInPlace) with its journal and its previous files as they are, and a
+// leftover staging file removed; CompleteSet then leaves its begun journal
+// alone. Wherever the completion dies, the next settling, after a power
+// failure too, ends with the new set.
+TEST_F(SetReplacement, ASetInPlaceIsCompletedBesideTheNextRun) {
+  // The begun journal put over the set's (0), three previous files removed
+  // (1-3); 4: nothing died.
+  for (int dieAt = 0; dieAt <= 4; ++dieAt) {
+    SCOPED_TRACE(testing::Message() << "died at change " << dieAt);
+    Reset();
+    ScriptedCalls calls;
+    calls.moment = "boot:1";
+    ASSERT_FALSE(Run(calls, true));
+    WriteFile(StagingNameBeside(dir / "o.txt", Staging::New), "a run that died");
+    const Files committed = EveryFileOf(dir.Path());
+    SetInPlace inPlace;
+    ASSERT_FALSE(SettleReplacements(dir.Path(), calls, IsDataDirectorySetName, nullptr, &inPlace));
+    EXPECT_EQ(inPlace.entries.size(), 4u);
+    EXPECT_EQ(EveryFileOf(dir.Path()).size(), committed.size() - 1);
+    EXPECT_EQ(calls.digests, 0);
+
+    ScriptedCalls completing;
+    if (dieAt < 4) completing.dieAt = dieAt;
+    EXPECT_EQ(CompleteSet(inPlace, completing).has_value(), dieAt == 0);
+    const Files now = EveryFileOf(dir.Path());
+    EXPECT_EQ(now.size(), fresh.size() + 1 + (dieAt == 4 ? 0 : 3 - std::max(dieAt - 1, 0)));
+    if (dieAt > 0) EXPECT_EQ(now.at(std::string(kJournalName)), PendingJournal());
+
+    ScriptedCalls after;
+    after.moment = "boot:2";
+    SettleNotice notice;
+    EXPECT_FALSE(SettleReplacements(dir.Path(), after, IsDataDirectorySetName, &notice));
+    EXPECT_EQ(WholeSet(), "new");
+    EXPECT_FALSE(notice.previousSetRestored);
+  }
+}
+
 // A journal of the program's form, with its hash, planted to name files
 // other than the outputs and the history's records: set aside and said,
 // nothing renamed.
@@ -278,7 +316,7 @@ TEST_F(SetReplacement, APlantedJournalMovesOnlyTheOutputs) {
   WriteFile(dir / "indata.txt", "the user's source");
   std::filesystem::create_directory(dir / "history");
   WriteFile(dir / "history/000001-20261215-203105.txt", "a record");
-  Files before = FilesOf(dir.Path());
+  Files before = EveryFileOf(dir.Path());
   for (const std::vector<std::string>& entry :
        {std::vector<std::string>{"indata.txt", "", ".brindlemark-aaaaaa.old", "", ""},
         std::vector<std::string>{"history", "", ".brindlemark-aaaaaa.old", "", ""},
@@ -290,7 +328,7 @@ TEST_F(SetReplacement, APlantedJournalMovesOnlyTheOutputs) {
     EXPECT_FALSE(SettleReplacements(dir.Path(), SystemReplacementCalls(), IsDataDirectorySetName, &notice));
     EXPECT_EQ(notice.journalSetAside, JoinPath(dir.Path(), kJournalName));
     EXPECT_FALSE(notice.previousSetRestored);
-    EXPECT_EQ(FilesOf(dir.Path()), before);
+    EXPECT_EQ(EveryFileOf(dir.Path()), before);
     EXPECT_EQ(ReadFile(dir / "history/000001-20261215-203105.txt"), "a record");
   }
   // The same form naming an output and a record is taken.
@@ -340,7 +378,7 @@ TEST_F(SetReplacement, OnlyTheProgramsOwnNames) {
   EXPECT_FALSE(SettleReplacements(dir.Path()));
   Files expected = previous;
   expected.insert(users.begin(), users.end());
-  EXPECT_EQ(FilesOf(dir.Path()), expected);
+  EXPECT_EQ(EveryFileOf(dir.Path()), expected);
 
   // A journal that names a file outside the folder, or a staging name that
   // is not one, moves nothing.
@@ -348,7 +386,7 @@ TEST_F(SetReplacement, OnlyTheProgramsOwnNames) {
        {std::string("../x\0.brindlemark-aaaaaa.part\0\0", 31), std::string("o.txt\0o.txt\0\0", 13)}) {
     WriteFile(dir / std::string(kJournalName), std::string("brindlemark journal 1\0", 22) + fields);
     EXPECT_FALSE(SettleReplacements(dir.Path()));
-    EXPECT_EQ(FilesOf(dir.Path()), expected);
+    EXPECT_EQ(EveryFileOf(dir.Path()), expected);
   }
 }
 
@@ -410,7 +448,7 @@ TEST_F(StartSettles, WhatAKilledRunLeft) {
   ASSERT_TRUE(Exists(dir / std::string(kJournalName)));
   Start();
   for (const auto& [name, bytes] : fresh) EXPECT_EQ(ReadFile(dir / name), bytes) << name;
-  for (const auto& [name, bytes] : FilesOf(dir.Path()))
+  for (const auto& [name, bytes] : EveryFileOf(dir.Path()))
     EXPECT_FALSE(name.starts_with(".brindlemark-")) << "left behind: " << name;
 }
 

@@ -15,6 +15,7 @@
 
 #include "report/batch_run.h"
 #include "support/child_process.h"
+#include "store/journal.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -49,7 +50,9 @@ TEST(SystemRunSafety, AFullDiskUnderEachFile) {
   const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   const auto pages = [&](const std::string& name) { return (complete.at(name).size() + page - 1) / page; };
 
-  std::uint64_t before = 0;  // the pages of the files written before the one that fails
+  // The pages of the files written before the one that fails: the first is
+  // the journal that the run begins its set with.
+  std::uint64_t before = kJournalBytes / page;
   for (const char* full : order) {
     SCOPED_TRACE(full);
     const std::string data = root / "small";

@@ -42,7 +42,14 @@ put_previous() {
   rm -rf "$DATA" && mkdir -p "$DATA"
   for f in outdata.txt o.txt out.html; do printf 'previous %s' "$f" > "$DATA/$f"; done
 }
-listing() { (cd "$DATA" && ls -A | sort && ls -A | sort | xargs -r -d '\n' md5sum); }
+# The files of the data directory but the journal and the previous files that
+# a completed run leaves for the next one.
+listing() {
+  local names
+  names=$(cd "$DATA" && ls -A | grep -v -e '^\.brindlemark-journal$' -e '^\.brindlemark-.*\.old$' | sort)
+  printf '%s\n' "$names"
+  (cd "$DATA" && printf '%s\n' "$names" | xargs -r -d '\n' md5sum)
+}
 put_previous
 PREVIOUS=$(listing)
 # The new set, as a clean run writes it.
@@ -140,7 +147,12 @@ for at in 1 2 3 5 6 7; do
   pids+=("$pid")
   for _ in $(seq 1 3000); do [ -e "$WORK/held" ] && break; sleep 0.01; done
   [ -e "$WORK/held" ] || fail "the run after rename $at: never held"
-  for name in $left; do [ ! -e "$DATA/$name" ] || fail "rename $at: $name left for the second run"; done
+  # What the killed run left is gone but the previous files (and the journal)
+  # of the set it put in place, which wait for the second run to sync it.
+  for name in $left; do
+    case $name in *.old | .brindlemark-journal) continue ;; esac
+    [ ! -e "$DATA/$name" ] || fail "rename $at: $name left for the second run"
+  done
   now=$(cd "$DATA" && for f in outdata.txt o.txt out.html; do md5sum "$f" 2> /dev/null || echo "$f missing"; done)
   was_new=$(printf '%s\n' "$NEW" | grep -E ' (outdata.txt|o.txt|out.html)$' | sort -k2)
   was_previous=$(printf '%s\n' "$PREVIOUS" | grep -E ' (outdata.txt|o.txt|out.html)$' | sort -k2)

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
@@ -79,7 +81,7 @@ void ExpectOnlyOwnFilesDiffer(const Snapshot& before, const Snapshot& after, con
   for (const auto& [path, entry] : before) paths.insert(path);
   for (const auto& [path, entry] : after) paths.insert(path);
   for (const std::string& path : paths) {
-    if (own.count(path)) continue;
+    if (own.count(path) || IsKeptWithTheSet(path.substr(path.rfind('/') + 1))) continue;
     // An own folder ("history/") owns everything in it.
     bool inOwnFolder = false;
     for (std::size_t slash = path.find('/'); slash != std::string::npos && !inOwnFolder;

@@ -9,6 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "store/journal.h"
+#include "store/staging_name.h"
+
 TempDir::TempDir() {
 #ifdef _WIN32
   // No mkdtemp: try fresh names until one is created.
@@ -54,10 +57,18 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-std::map<std::string, std::string> FilesOf(const std::string& folder) {
+bool IsKeptWithTheSet(std::string_view name) { return name == kJournalName || IsStagingName(name, Staging::Previous); }
+
+std::map<std::string, std::string> EveryFileOf(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     files[entry.path().filename().string()] = ReadFile(entry.path().string());
+  return files;
+}
+
+std::map<std::string, std::string> FilesOf(const std::string& folder) {
+  std::map<std::string, std::string> files = EveryFileOf(folder);
+  std::erase_if(files, [](const auto& file) { return IsKeptWithTheSet(file.first); });
   return files;
 }
 

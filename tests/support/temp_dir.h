@@ -35,6 +35,10 @@ class WorkingDirectory {
 void WriteFile(const std::string& path, std::string_view bytes);
 // The file's bytes; "<missing>" when it cannot be read.
 std::string ReadFile(const std::string& path);
-// Every file of a folder, by name, with its bytes.
+// Whether `name` is the set replacement's journal or one of the previous
+// files it keeps beside a run's outputs until the next run.
+bool IsKeptWithTheSet(std::string_view name);
+// Every file of a folder, by name, with its bytes, but those (FilesOf).
 std::map<std::string, std::string> FilesOf(const std::string& folder);
+std::map<std::string, std::string> EveryFileOf(const std::string& folder);
 bool Exists(const std::string& path);
