@@ -4,9 +4,10 @@
 # the disk (cut_shim.c) at each call of brindlemark-batch that syncs,
 # renames or removes a file, and 0 s and 6 s after a run that completed.
 # Then the image is mounted again, the data directory settled as a start
-# settles it, and it must hold one whole set: the files of the run before
-# (with its history records) or those of the cut run (with its records),
-# byte for byte, and nothing else of the program's.
+# settles it, and it must hold one whole set: the files of the cut run (with
+# its history records), of the run before, or, where that run's files had
+# not reached the disk yet, of the one before it, byte for byte, and nothing
+# else of the program's.
 #
 # Usage: test_power_cut.sh BRINDLEMARK-BATCH CUT-SHIM POWER-CUT SETTLE-DATA-DIR
 set -u
@@ -95,27 +96,36 @@ fs_trials() {
   esac
   mount_image "$img"
   mkdir "$mnt/data"
-  run a && run b || fail "$fs: the first runs failed: $(cat "$work/runs.log")"
+  run a || fail "$fs: the first run failed: $(cat "$work/runs.log")"
   "$settle" "$mnt/data" >/dev/null
-  local previous
-  previous=$(state "$mnt/data")
+  local older previous
+  older=$(state "$mnt/data")
   unmount
   cp --sparse=always "$img" "$base"
-
-  # The cut run's files, as a run that completes leaves them.
+  # Each trial runs b, then c in the same mount: where the system tells the
+  # mount moment, c completes b's set (its files synced, its previous files
+  # removed) while it runs, and is cut there too. A cut before b's files
+  # are on the disk may give a's set back.
   mount_image "$img"
+  run b || fail "$fs: the second run failed: $(cat "$work/runs.log")"
+  previous=$(settled_state)
+  unmount
+  # The cut run's files, as a run that completes leaves them.
+  cp --sparse=always "$base" "$img"
+  mount_image "$img"
+  run b || fail "$fs: the second run failed"
   POWER_CUT_COUNT=$work/count LD_PRELOAD=$shim run c || fail "$fs: the run to cut failed"
   local steps new
   steps=$(cat "$work/count")
   new=$(settled_state)
   unmount
-  [ "$new" != "$previous" ] || fail "$fs: the runs left the same files"
+  [ "$new" != "$previous" ] && [ "$previous" != "$older" ] || fail "$fs: the runs left the same files"
   [ "$steps" -gt 5 ] || fail "$fs: only $steps steps counted (is the shim loaded?)"
-
-  local trial got restored=0 forward=0
+  local trial got restored=0 forward=0 oldest=0
   for trial in $(seq 1 "$steps") after-0 after-6; do
     cp --sparse=always "$base" "$img"
     mount_image "$img"
+    run b || fail "$fs: the second run failed"
     case $trial in
       after-*)
         run c || fail "$fs: the run failed"
@@ -134,16 +144,19 @@ fs_trials() {
       restored=$((restored + 1))
     elif [ "$got" = "$new" ]; then
       forward=$((forward + 1))
+    elif [ "$got" = "$older" ]; then
+      oldest=$((oldest + 1))
     else
       diff <(echo "$previous") <(echo "$got") >&2
       diff <(echo "$new") <(echo "$got") >&2
-      fail "$fs, cut at $trial: neither the previous set nor the new one"
+      fail "$fs, cut at $trial: none of the three runs' sets"
     fi
     # The next run works on what the settling left.
     run a || fail "$fs, cut at $trial: the next run failed: $(tail -1 "$work/runs.log")"
     unmount
   done
-  echo "$fs: $steps steps and 2 cuts after the run: previous set $restored times, new set $forward times"
+  echo "$fs: $steps steps and 2 cuts after the run: the set before $restored times, the new set $forward times," \
+    "the one before that $oldest times"
 }
 
 fs_trials ext4 64M
