@@ -128,7 +128,7 @@ int Open(const std::string& path, Access access, Handle& file) {
   int flags = O_CLOEXEC;
   switch (access) {
     case Access::Read: flags |= O_RDONLY; break;
-    case Access::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case Access::Write: flags |= O_WRONLY | O_CREAT; break;
     case Access::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     case Access::Update: flags |= O_WRONLY; break;
   }
@@ -137,6 +137,16 @@ int Open(const std::string& path, Access access, Handle& file) {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR && Restart());
   if (fd < 0) return errno;
+  // Emptied only when it holds something: ext4 writes out at its close a
+  // file that was truncated to nothing (its guard for a file rewritten in
+  // place), which a new empty file has no need of.
+  struct stat st;
+  if (access == Access::Write && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      ::ftruncate(fd, 0) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return code;
+  }
   file = fd;
   return 0;
 }
