@@ -141,6 +141,20 @@ TEST_F(ReportFiles, RowBytesInBothLayouts) {
   }
 }
 
+// A file that a writer opens is emptied when it holds bytes, and a new
+// empty file is taken as it is.
+TEST_F(ReportFiles, AWriterEmptiesTheFileItOpens) {
+  WriteFile(In("held"), std::string(100000, 'x'));
+  WriteFile(In("empty"), "");
+  for (const char* name : {"held", "empty", "new"}) {
+    ByteWriter out;
+    ASSERT_FALSE(out.Open(In(name))) << name;
+    out.Write("new bytes");
+    ASSERT_FALSE(out.Close()) << name;
+    EXPECT_EQ(ReadFile(In(name)), "new bytes") << name;
+  }
+}
+
 // The first byte of a host is taken without a test; in the report it is
 // written as an entity when it could end the attribute or open a tag, while
 // the name list keeps the raw bytes. Format directives stay plain bytes.
