@@ -116,6 +116,17 @@ void Finish(const std::vector<SetEntry>& entries, const std::string& journal, bo
   }
 }
 
+// Syncs each new file of the set that lies in place, all of them; the
+// first that could not be written to the disk is the error.
+std::optional<FileError> SyncNewFiles(const std::vector<SetEntry>& entries, ReplacementCalls& calls) {
+  std::optional<FileError> failure;
+  for (const SetEntry& e : entries)
+    if (!e.temp.empty() && calls.Exists(e.final))
+      if (int code = calls.SyncData(e.final); code != 0 && !failure)
+        failure = FileError{FileAction::Write, e.final, code};
+  return failure;
+}
+
 enum class Settled { Previous, New, Neither };
 
 // Puts the set of `entries` in one piece, preferring the new set or the
@@ -129,14 +140,9 @@ Settled Settle(const std::vector<SetEntry>& entries, const std::string& journal,
   for (bool forward : {preferForward, !preferForward}) {
     if (forward && previousOnly) continue;
     if ((forward ? MoveForward(entries, calls, failedAt) : MoveBack(entries, calls)) != 0) continue;
-    if (forward) {
-      bool synced = true;
-      for (const SetEntry& e : entries)
-        if (!e.temp.empty() && calls.Exists(e.final) && calls.SyncData(e.final) != 0) synced = false;
-      // A file that cannot be written to the disk: the journal and the
-      // previous files stay.
-      if (!synced) return Settled::Neither;
-    }
+    // A file that cannot be written to the disk: the journal and the
+    // previous files stay.
+    if (forward && SyncNewFiles(entries, calls)) return Settled::Neither;
     Finish(entries, journal, forward, calls);
     return forward ? Settled::New : Settled::Previous;
   }
@@ -167,8 +173,8 @@ std::string NewBackupName(const std::string& final, ReplacementCalls& calls, con
 
 // What is left of the program's own names in `folder` belongs to no set
 // any more, but for previous files (all of them, or those of `kept`).
-std::optional<FileError> RemoveStagingFiles(const std::string& folder, ReplacementCalls& calls, bool keepPrevious,
-                                            const std::vector<SetEntry>* kept = nullptr) {
+void RemoveStagingFiles(const std::string& folder, ReplacementCalls& calls, bool keepPrevious,
+                        const std::vector<SetEntry>* kept = nullptr) {
   std::vector<std::string> listed;
   calls.List(folder, listed);
   for (const std::string& name : listed) {
@@ -177,15 +183,12 @@ std::optional<FileError> RemoveStagingFiles(const std::string& folder, Replaceme
     if (kept && std::any_of(kept->begin(), kept->end(), [&](const SetEntry& e) { return e.backup == path; })) continue;
     calls.Remove(path);
   }
-  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<FileError> CompleteSet(const SetInPlace& set, ReplacementCalls& calls) {
-  for (const SetEntry& e : set.entries)
-    if (!e.temp.empty() && calls.Exists(e.final))
-      if (int code = calls.SyncData(e.final)) return FileError{FileAction::Write, e.final, code};
+  if (auto e = SyncNewFiles(set.entries, calls)) return e;
   for (const std::string& folder : FoldersOf(set.entries)) calls.SyncFolder(folder);
   // The begun journal takes the set's in one rename: from here a settling
   // removes the previous files as staging files of no set.
@@ -331,7 +334,8 @@ std::optional<FileError> SettleReplacements(const std::string& folder, Replaceme
       std::size_t failedAt = 0;
       if (inPlace && same && MoveForward(read->entries, calls, failedAt) == 0) {
         *inPlace = {folder, read->entries};
-        return RemoveStagingFiles(folder, calls, false, &inPlace->entries);
+        RemoveStagingFiles(folder, calls, false, &inPlace->entries);
+        return std::nullopt;
       }
       const bool whole = !read->verified || same || Whole(read->entries, calls);
       const Settled settled = Settle(read->entries, journal, whole, calls, !whole);
@@ -348,5 +352,6 @@ std::optional<FileError> SettleReplacements(const std::string& folder, Replaceme
       if (notice) notice->journalSetAside = journal;
     }
   }
-  return RemoveStagingFiles(folder, calls, keepPrevious);
+  RemoveStagingFiles(folder, calls, keepPrevious);
+  return std::nullopt;
 }
